@@ -1,0 +1,221 @@
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/writer.h>
+
+#include "folian/json.h"
+
+namespace folian::json {
+namespace {
+
+// Builds Values from SAX events. Containers under construction live on an
+// explicit stack, so nesting depth costs heap, not call stack.
+class Builder {
+ public:
+  explicit Builder(std::size_t maxDepth) : maxDepth_(maxDepth) {}
+
+  bool Null() { return add(Value()); }
+  bool Bool(bool b) { return add(Value(b)); }
+  bool Int(int i) { return add(Value(i)); }
+  bool Uint(unsigned u) { return add(Value(static_cast<double>(u))); }
+  bool Int64(std::int64_t i) { return add(Value(static_cast<double>(i))); }
+  bool Uint64(std::uint64_t u) { return add(Value(static_cast<double>(u))); }
+  bool Double(double d) { return add(Value(d)); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    return add(Value(std::string(s, n)));
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    frames_.back().key.assign(s, n);
+    return true;
+  }
+  bool StartObject() { return open(true); }
+  bool StartArray() { return open(false); }
+  bool EndObject(rapidjson::SizeType) {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    return add(Value(std::move(f.members)));
+  }
+  bool EndArray(rapidjson::SizeType) {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    return add(Value(std::move(f.items)));
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+  Value take() { return std::move(root_); }
+
+ private:
+  struct Frame {
+    bool isObject;
+    std::string key;
+    Array items;
+    Members members;
+  };
+
+  bool open(bool isObject) {
+    if (frames_.size() >= maxDepth_) {
+      tooDeep_ = true;
+      return false;
+    }
+    frames_.push_back(Frame{isObject, {}, {}, {}});
+    return true;
+  }
+  bool add(Value v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+    } else if (frames_.back().isObject) {
+      frames_.back().members.emplace_back(std::move(frames_.back().key), std::move(v));
+    } else {
+      frames_.back().items.push_back(std::move(v));
+    }
+    return true;
+  }
+
+  std::size_t maxDepth_;
+  bool tooDeep_ = false;
+  std::vector<Frame> frames_;
+  Value root_;
+};
+
+// A rapidjson output stream appending to a std::string.
+struct StringSink {
+  using Ch = char;
+  std::string& out;
+  void Put(char c) { out.push_back(c); }
+  void Flush() {}
+};
+
+template <typename W>
+void emit(const Value& v, W& w) {
+  switch (v.kind()) {
+    case Kind::null: w.Null(); break;
+    case Kind::boolean: w.Bool(v.asBool()); break;
+    case Kind::number: {
+      double d = v.asNumber();
+      if (!std::isfinite(d)) {
+        w.Null();
+      } else if (d == std::floor(d) && std::fabs(d) <= 9007199254740992.0) {
+        w.Int64(static_cast<std::int64_t>(d));
+      } else {
+        w.Double(d);
+      }
+      break;
+    }
+    case Kind::string: {
+      const std::string& s = v.asString();
+      w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+      break;
+    }
+    case Kind::array:
+      w.StartArray();
+      for (const Value& item : v.items()) emit(item, w);
+      w.EndArray();
+      break;
+    case Kind::object:
+      w.StartObject();
+      for (const auto& [key, value] : v.members()) {
+        w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        emit(value, w);
+      }
+      w.EndObject();
+      break;
+  }
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at `i`, or -1.
+long escapeAt(std::string_view text, std::size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+  long v = 0;
+  for (std::size_t k = 2; k < 6; ++k) {
+    int h = hexValue(text[i + k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// Rewrites escaped lone surrogates to U+FFFD, as the web platform's UTF-8
+// encoder does for lone surrogates in strings; nullopt when there are none.
+std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
+  std::optional<std::string> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    long unit = escapeAt(text, i);
+    if (unit < 0) {
+      ++i;  // skip the escaped character, so an escaped backslash before "u" is not read as an escape
+      continue;
+    }
+    bool lone = false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      long low = escapeAt(text, i + 6);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        i += 11;  // a proper pair
+        continue;
+      }
+      lone = true;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      lone = true;
+    }
+    if (lone) {
+      if (!out) out.emplace();
+      out->append(text.substr(copied, i - copied));
+      out->append("\\uFFFD");
+      copied = i + 6;
+    }
+    i += 5;
+  }
+  if (out) out->append(text.substr(copied));
+  return out;
+}
+
+}  // namespace
+
+Result<Value> parse(std::string_view text, ParseLimits limits) {
+  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag |
+                              rapidjson::kParseIterativeFlag |
+                              rapidjson::kParseFullPrecisionFlag;
+  std::optional<std::string> repaired = replaceLoneSurrogates(text);
+  if (repaired) text = *repaired;
+  Builder builder(limits.maxDepth);
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream ms(text.data(), text.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
+  rapidjson::ParseResult r = reader.Parse<kFlags>(in, builder);
+  if (builder.tooDeep())
+    return OpError::invalid("The JSON is nested more than " + std::to_string(limits.maxDepth) +
+                            " levels deep.");
+  if (r.IsError()) {
+    std::string message = "Not valid JSON: ";
+    message += rapidjson::GetParseError_En(r.Code());
+    message += " (at byte " + std::to_string(r.Offset()) + ")";
+    return OpError::invalid(std::move(message));
+  }
+  return builder.take();
+}
+
+void writeTo(const Value& value, std::string& out) {
+  StringSink sink{out};
+  rapidjson::Writer<StringSink> writer(sink);
+  emit(value, writer);
+}
+
+std::string write(const Value& value) {
+  std::string out;
+  writeTo(value, out);
+  return out;
+}
+
+}  // namespace folian::json

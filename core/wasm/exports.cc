@@ -1,0 +1,38 @@
+// The C boundary of the WebAssembly module. Requests and responses cross it
+// as UTF-8 bytes in module memory; the caller owns what it allocates with
+// folian_alloc, and a session owns its last response until its next call.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "folian/api.h"
+
+namespace {
+struct Session {
+  folian::api::Session api;
+  std::string response;
+};
+}  // namespace
+
+#define FOLIAN_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+FOLIAN_EXPORT(folian_alloc) void* folian_alloc(std::uint32_t size) {
+  return std::malloc(size ? size : 1);
+}
+
+FOLIAN_EXPORT(folian_free) void folian_free(void* ptr) { std::free(ptr); }
+
+FOLIAN_EXPORT(folian_session_new) Session* folian_session_new() { return new Session(); }
+
+FOLIAN_EXPORT(folian_session_free) void folian_session_free(Session* session) { delete session; }
+
+FOLIAN_EXPORT(folian_call)
+const char* folian_call(Session* session, const char* request, std::uint32_t length) {
+  if (!session) return nullptr;
+  session->response = session->api.call(std::string_view(request, request ? length : 0));
+  return session->response.data();
+}
+
+FOLIAN_EXPORT(folian_response_length) std::uint32_t folian_response_length(Session* session) {
+  return session ? static_cast<std::uint32_t>(session->response.size()) : 0;
+}
