@@ -1,0 +1,56 @@
+# Vantu Folian: build, test and run. Every target installs what is missing first.
+BUILD       := build
+WASM_BUILD  := $(BUILD)/wasm
+FUZZ_BUILD  := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
+PORT        ?= 5178
+
+.PHONY: all deps build wasm web test test-native test-web run bench fuzz lint clean
+
+all: build web
+
+deps:
+	@tools/deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)
+
+wasm: deps
+	@cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake >/dev/null
+	@cmake --build $(WASM_BUILD)
+	@mkdir -p web/src/core/generated
+	@cp $(WASM_BUILD)/bin/folian_core.wasm web/src/core/generated/folian_core.wasm
+
+web: wasm
+	@cd web && npm run --silent build
+
+lint: deps
+	@cd web && npm run --silent lint
+
+test-native: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j2
+
+test-web: web
+	@cd web && npm run --silent lint && npm test && npm run --silent e2e
+
+test: test-native test-web
+
+run: build web
+	@node tools/serve.mjs --root web/dist --port $(PORT)
+
+bench: build web
+	@$(BUILD)/bin/folian_bench
+	@cd web && npm run --silent bench
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DFOLIAN_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD)
+	@mkdir -p $(FUZZ_BUILD)/corpus/api
+	@$(FUZZ_BUILD)/bin/fuzz_api -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  $(FUZZ_BUILD)/corpus/api core/fuzz/seeds/api
+
+clean:
+	rm -rf $(BUILD) web/dist web/src/core/generated
