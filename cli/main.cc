@@ -21,7 +21,13 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::string_view command = argc > 1 ? argv[1] : "";
-  if (command == "core" && argc == 2) return folian::cli::runCoreSession(std::cin, std::cout);
+  if (command == "core") {
+    if (argc > 2) {
+      std::cerr << "folian core: takes no arguments; send requests on standard input.\n";
+      return 2;
+    }
+    return folian::cli::runCoreSession(std::cin, std::cout);
+  }
   if (command == "version" || command == "--version") {
     std::cout << "folian " << FOLIAN_VERSION << "\n";
     return 0;

@@ -198,9 +198,8 @@ Result<Value> parse(std::string_view text, ParseLimits limits) {
     return OpError::invalid("The JSON is nested more than " + std::to_string(limits.maxDepth) +
                             " levels deep.");
   if (r.IsError()) {
-    std::string message = "Not valid JSON: ";
+    std::string message = "Not valid JSON at byte " + std::to_string(r.Offset()) + ": ";
     message += rapidjson::GetParseError_En(r.Code());
-    message += " (at byte " + std::to_string(r.Offset()) + ")";
     return OpError::invalid(std::move(message));
   }
   return builder.take();

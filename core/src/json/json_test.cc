@@ -1,0 +1,102 @@
+#include "folian/json.h"
+
+#include <gtest/gtest.h>
+
+namespace folian::json {
+namespace {
+
+TEST(Json, RoundTripsKeepingFieldOrder) {
+  const char* texts[] = {
+      R"({"z":1,"a":[true,false,null],"m":{"y":"č\"\\\n","b":-2.5}})",
+      R"([])",
+      R"({})",
+      R"("plain")",
+      R"(0)",
+      R"([1e+21,0.1,-0,9007199254740993])",
+  };
+  const char* written[] = {
+      R"({"z":1,"a":[true,false,null],"m":{"y":"č\"\\\n","b":-2.5}})",
+      R"([])",
+      R"({})",
+      R"("plain")",
+      R"(0)",
+      R"([1e21,0.1,0,9007199254740992])",
+  };
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    auto v = parse(texts[i]);
+    ASSERT_TRUE(v.ok()) << texts[i] << ": " << v.error().message;
+    EXPECT_EQ(write(*v), written[i]);
+  }
+}
+
+TEST(Json, RefusesWhatIsNotOneWellFormedValue) {
+  const std::string bad[] = {
+      "",
+      "   ",
+      "{",
+      "{\"a\":1,}",
+      "[1] 2",
+      "NaN",
+      "\"\xC3\x28\"",         // invalid UTF-8 inside a string
+      "\"a\x01\"",            // raw control character
+      std::string("\"a\0\"", 4),
+      "'single'",
+  };
+  for (const std::string& text : bad) {
+    auto v = parse(text);
+    ASSERT_FALSE(v.ok()) << text;
+    EXPECT_EQ(v.error().code, ErrorCode::invalid);
+  }
+}
+
+TEST(Json, LimitsNestingWithoutRecursion) {
+  std::string deep(1'000'000, '[');
+  auto v = parse(deep);
+  ASSERT_FALSE(v.ok());
+  EXPECT_NE(v.error().message.find("nested"), std::string::npos);
+
+  std::string ok = std::string(10, '[') + std::string(10, ']');
+  EXPECT_TRUE(parse(ok, ParseLimits{10}).ok());
+  EXPECT_FALSE(parse("[" + ok + "]", ParseLimits{10}).ok());
+}
+
+TEST(Json, DuplicateKeysKeepTheFirstPlaceAndTheLastValue) {
+  auto small = parse(R"({"a":1,"b":2,"a":3})");
+  ASSERT_TRUE(small.ok());
+  EXPECT_EQ(write(*small), R"({"a":3,"b":2})");
+
+  std::string big = "{";
+  for (int i = 0; i < 40; ++i) big += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  big += "\"k5\":\"last\"}";
+  auto v = parse(big);
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->size(), 40u);
+  EXPECT_EQ((*v)["k5"].asString(), "last");
+  EXPECT_EQ(v->members()[5].first, "k5");
+}
+
+TEST(Json, ValuesShareTheirContents) {
+  Value inner = Value::object({{"x", 1}});
+  Value a = Value::array({inner, "s"});
+  Value copy = a;
+  EXPECT_TRUE(copy.sameAs(a));
+  EXPECT_TRUE(a.items()[0].sameAs(inner));
+  EXPECT_FALSE(Value::object({{"x", 1}}).sameAs(inner));
+  EXPECT_TRUE(deepEqual(Value::object({{"x", 1}}), inner));
+}
+
+TEST(Json, AccessorsOfTheWrongKindAreNeutral) {
+  Value n = 5;
+  EXPECT_EQ(n.asString(), "");
+  EXPECT_TRUE(n.items().empty());
+  EXPECT_EQ(n.find("a"), nullptr);
+  EXPECT_TRUE(n["a"].isNull());
+  EXPECT_EQ(Value("x").asNumber(), 0);
+}
+
+TEST(Json, NonFiniteNumbersAreWrittenAsNull) {
+  EXPECT_EQ(write(Value::array({Value(1.0 / 0.0), Value(0.0 / 0.0)})), "[null,null]");
+}
+
+}  // namespace
+}  // namespace folian::json

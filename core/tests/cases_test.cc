@@ -1,0 +1,50 @@
+// Runs the shared case files through the native command boundary. The same
+// files run against the WebAssembly module in the front end's tests, so both
+// builds answer every case alike.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "folian/api.h"
+#include "folian/json.h"
+
+namespace folian {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class SharedCases : public testing::TestWithParam<std::string> {};
+
+TEST_P(SharedCases, AnswersEveryCase) {
+  auto path = std::filesystem::path(FOLIAN_CASES_DIR) / (GetParam() + ".json");
+  auto file = json::parse(readFile(path));
+  ASSERT_TRUE(file.ok()) << path << ": " << file.error().message;
+  const json::Array& cases = (*file)["cases"].items();
+  ASSERT_FALSE(cases.empty()) << path;
+  api::Session session;
+  for (const json::Value& c : cases) {
+    const std::string& name = c["name"].asString();
+    std::string request =
+        c["raw"].isString() ? c["raw"].asString() : json::write(c["request"]);
+    std::string response = session.call(request);
+    auto actual = json::parse(response);
+    ASSERT_TRUE(actual.ok()) << name << ": response is not JSON: " << response;
+    EXPECT_TRUE(json::deepEqual(*actual, c["response"]))
+        << name << "\n  request:  " << request << "\n  expected: " << json::write(c["response"])
+        << "\n  actual:   " << response;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, SharedCases,
+                         testing::Values("api", "text", "id", "json", "refs"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace folian
