@@ -50,6 +50,7 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD)
 	@mkdir -p $(FUZZ_BUILD)/corpus/api
 	@$(FUZZ_BUILD)/bin/fuzz_api -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/ \
 	  $(FUZZ_BUILD)/corpus/api core/fuzz/seeds/api
 
 clean:
