@@ -3,6 +3,7 @@
 // builds answer every case alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,31 +21,39 @@ std::string readFile(const std::filesystem::path& path) {
   return ss.str();
 }
 
-class SharedCases : public testing::TestWithParam<std::string> {};
-
-TEST_P(SharedCases, AnswersEveryCase) {
-  auto path = std::filesystem::path(FOLIAN_CASES_DIR) / (GetParam() + ".json");
-  auto file = json::parse(readFile(path));
-  ASSERT_TRUE(file.ok()) << path << ": " << file.error().message;
-  const json::Array& cases = (*file)["cases"].items();
-  ASSERT_FALSE(cases.empty()) << path;
-  api::Session session;
-  for (const json::Value& c : cases) {
-    const std::string& name = c["name"].asString();
-    std::string request =
-        c["raw"].isString() ? c["raw"].asString() : json::write(c["request"]);
-    std::string response = session.call(request);
-    auto actual = json::parse(response);
-    ASSERT_TRUE(actual.ok()) << name << ": response is not JSON: " << response;
-    EXPECT_TRUE(json::deepEqual(*actual, c["response"]))
-        << name << "\n  request:  " << request << "\n  expected: " << json::write(c["response"])
-        << "\n  actual:   " << response;
-  }
+std::vector<std::filesystem::path> caseFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(FOLIAN_CASES_DIR))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(Core, SharedCases,
-                         testing::Values("api", "text", "id", "json", "refs"),
-                         [](const auto& info) { return info.param; });
+// Every file in the cases folder, read when the test runs, so a new file
+// needs no registration.
+TEST(SharedCases, AnswersEveryCaseOfEveryFile) {
+  std::vector<std::filesystem::path> files = caseFiles();
+  ASSERT_FALSE(files.empty());
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    auto file = json::parse(readFile(path));
+    ASSERT_TRUE(file.ok()) << path << ": " << file.error().message;
+    const json::Array& cases = (*file)["cases"].items();
+    ASSERT_FALSE(cases.empty()) << path;
+    api::Session session;
+    for (const json::Value& c : cases) {
+      const std::string& name = c["name"].asString();
+      std::string request =
+          c["raw"].isString() ? c["raw"].asString() : json::write(c["request"]);
+      std::string response = session.call(request);
+      auto actual = json::parse(response);
+      ASSERT_TRUE(actual.ok()) << name << ": response is not JSON: " << response;
+      EXPECT_TRUE(json::deepEqual(*actual, c["response"]))
+          << name << "\n  request:  " << request
+          << "\n  expected: " << json::write(c["response"]) << "\n  actual:   " << response;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace folian

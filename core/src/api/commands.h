@@ -1,0 +1,52 @@
+// What the command files of each subsystem share: the command table, typed
+// access to request fields, and the shape of successful answers.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folian/json.h"
+#include "folian/result.h"
+
+namespace folian::api {
+
+struct SessionState;
+
+// The fields of a successful response after "ok": true; usually {"value": …}.
+using Fields = json::Members;
+using Handler = std::function<Result<Fields>(const json::Value& request, SessionState& session)>;
+
+struct Command {
+  std::string_view name;
+  Handler handler;
+};
+using CommandTable = std::vector<Command>;
+
+inline Fields valueOf(json::Value v) { return Fields{{"value", std::move(v)}}; }
+
+// "The field “<name>” must be <what>." naming the field.
+OpError fieldError(std::string_view field, std::string_view what);
+
+// Reads request fields with their types checked; every failure names the field.
+class Args {
+ public:
+  explicit Args(const json::Value& request) : request_(request) {}
+
+  Result<std::string> string(std::string_view name) const;
+  Result<double> number(std::string_view name) const;
+  // Any value, present (null included).
+  Result<json::Value> any(std::string_view name) const;
+  // The field, or nullptr when absent or null.
+  const json::Value* optional(std::string_view name) const;
+
+ private:
+  const json::Value& request_;
+};
+
+// Each subsystem adds its commands here.
+void addRecordsCommands(CommandTable& table);
+
+}  // namespace folian::api

@@ -1,0 +1,8 @@
+// What one engine session keeps between requests.
+#pragma once
+
+namespace folian::api {
+
+struct SessionState {};
+
+}  // namespace folian::api
