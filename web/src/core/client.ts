@@ -1,0 +1,168 @@
+// The typed client of the core. Requests cross into the module as UTF-8 JSON
+// bytes and answers come back the same way; nothing else crosses the boundary.
+//
+// A trap (or a `proc_exit`) leaves an instance's memory in an unknown state, so
+// the client drops that instance: the call that trapped is answered with an
+// `invalid` error and the next call runs on a fresh instance and session.
+
+import { compileCore, instantiateCore, type CoreExports, type CoreSource } from './module.ts';
+import type { WasiOptions } from './wasi.ts';
+import type { CoreResponse, ErrorCode, Failure, RefsResponse, ValueResponse } from './types.ts';
+
+interface Engine {
+  readonly exports: CoreExports;
+  readonly session: number;
+}
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder('utf-8', { fatal: true });
+
+export const TRAP_MESSAGE = 'The local core stopped unexpectedly and was restarted. Try again.';
+
+export function failure(code: ErrorCode, message: string): Failure {
+  return { ok: false, error: { code, message } };
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** Whether `value` has the shape of an answer: `{ok:true,...}` or `{ok:false,error:{code,message,...}}`. */
+export function isCoreResponse(value: unknown): value is CoreResponse {
+  if (!isObject(value)) return false;
+  if (value.ok === true) return true;
+  if (value.ok !== false) return false;
+  const error = value.error;
+  return isObject(error) && typeof error.code === 'string' && typeof error.message === 'string';
+}
+
+/** Parses answer bytes; anything that is not UTF-8 JSON of an answer's shape becomes an `invalid` failure. */
+export function decodeResponse(bytes: Uint8Array): CoreResponse {
+  let value: unknown;
+  try {
+    value = JSON.parse(decoder.decode(bytes));
+  } catch {
+    return failure('invalid', 'The local core sent an unreadable answer.');
+  }
+  return isCoreResponse(value) ? value : failure('invalid', 'The local core sent an answer of an unknown shape.');
+}
+
+export class CoreClient {
+  private engine: Engine | null;
+
+  /** Compiles the module from `source` and opens a session on a first instance. */
+  static async load(source: CoreSource, options: WasiOptions = {}): Promise<CoreClient> {
+    const module = await compileCore(source);
+    return new CoreClient(() => instantiateCore(module, options));
+  }
+
+  /**
+   * `spawn` makes a fresh, initialised instance; it runs now and again after
+   * every trap. Throws when the first instance or session cannot be made.
+   */
+  constructor(private readonly spawn: () => CoreExports) {
+    this.engine = this.start();
+  }
+
+  /** Sends any request object; for commands without a typed method, and for tests. */
+  call(request: object): CoreResponse {
+    let json: string | undefined;
+    try {
+      json = JSON.stringify(request);
+    } catch {
+      json = undefined;
+    }
+    if (json === undefined) return failure('invalid', 'The request cannot be written as JSON.');
+    return this.callBytes(encoder.encode(json));
+  }
+
+  /** Sends request bytes exactly as given and parses the answer. */
+  callBytes(request: Uint8Array): CoreResponse {
+    let answer: Uint8Array | Failure;
+    try {
+      answer = this.exchange(request);
+    } catch {
+      this.engine = null;
+      return failure('invalid', TRAP_MESSAGE);
+    }
+    return answer instanceof Uint8Array ? decodeResponse(answer) : answer;
+  }
+
+  /** Ends the session. A later call starts afresh on a new instance. */
+  dispose(): void {
+    const engine = this.engine;
+    this.engine = null;
+    if (engine !== null) engine.exports.folian_session_free(engine.session);
+  }
+
+  version(): ValueResponse<string> {
+    return this.call({ cmd: 'version' }) as ValueResponse<string>;
+  }
+
+  textNormalize(text: string): ValueResponse<string> {
+    return this.call({ cmd: 'text.normalize', text }) as ValueResponse<string>;
+  }
+
+  textSlugify(text: string, max?: number): ValueResponse<string> {
+    const request = max === undefined ? { cmd: 'text.slugify', text } : { cmd: 'text.slugify', text, max };
+    return this.call(request) as ValueResponse<string>;
+  }
+
+  textBlobHash(text: string): ValueResponse<string> {
+    return this.call({ cmd: 'text.blobHash', text }) as ValueResponse<string>;
+  }
+
+  textShortName(record: Record<string, unknown>): ValueResponse<string> {
+    return this.call({ cmd: 'text.shortName', record }) as ValueResponse<string>;
+  }
+
+  /** `bytes` are the random part of the id, each 0..255. */
+  idEncode(ms: number, bytes: readonly number[]): ValueResponse<string> {
+    return this.call({ cmd: 'id.encode', ms, bytes }) as ValueResponse<string>;
+  }
+
+  idType(id: string): ValueResponse<string> {
+    return this.call({ cmd: 'id.type', id }) as ValueResponse<string>;
+  }
+
+  idSuffix(id: string): ValueResponse<string> {
+    return this.call({ cmd: 'id.suffix', id }) as ValueResponse<string>;
+  }
+
+  jsonDeepEqual(a: unknown, b: unknown): ValueResponse<boolean> {
+    return this.call({ cmd: 'json.deepEqual', a, b }) as ValueResponse<boolean>;
+  }
+
+  refsScan(text: string): RefsResponse {
+    return this.call({ cmd: 'refs.scan', text }) as RefsResponse;
+  }
+
+  private start(): Engine {
+    const exports = this.spawn();
+    const session = exports.folian_session_new();
+    if (session === 0) throw new Error('The core could not open a session.');
+    return { exports, session };
+  }
+
+  /**
+   * One round trip. Returns a copy of the answer bytes, or a failure the core
+   * never saw. Throws when the instance faulted; the caller drops it.
+   */
+  private exchange(request: Uint8Array): Uint8Array | Failure {
+    this.engine ??= this.start();
+    const { exports, session } = this.engine;
+    // i32 results are signed in JS; addresses and lengths are unsigned.
+    const reqPtr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
+    if (reqPtr === 0) return failure('invalid', 'The request is too large for the local core.');
+    new Uint8Array(exports.memory.buffer, reqPtr, request.length).set(request);
+    const respPtr = exports.folian_call(session, reqPtr, request.length) >>> 0;
+    const respLen = exports.folian_response_length(session) >>> 0;
+    exports.folian_free(reqPtr);
+    // The call may have grown memory: take the buffer only now.
+    const memory = exports.memory.buffer;
+    if (respPtr === 0 || respPtr + respLen > memory.byteLength) {
+      throw new Error('the core answered outside its memory');
+    }
+    return new Uint8Array(memory.slice(respPtr, respPtr + respLen));
+  }
+}

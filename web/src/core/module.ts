@@ -1,0 +1,66 @@
+// Compiles and instantiates the core module. The module is a WASI reactor:
+// `_initialize` runs once per instance, before any other export.
+
+import { Wasi, type WasiOptions } from './wasi.ts';
+
+/** The C boundary of the core. Every value crossing it is an i32. */
+export interface CoreExports {
+  readonly memory: WebAssembly.Memory;
+  folian_alloc(size: number): number;
+  folian_free(ptr: number): void;
+  folian_session_new(): number;
+  folian_session_free(handle: number): void;
+  /** Response bytes stay owned by the session until its next call. */
+  folian_call(handle: number, reqPtr: number, reqLen: number): number;
+  folian_response_length(handle: number): number;
+}
+
+const REQUIRED_FUNCTIONS = [
+  'folian_alloc',
+  'folian_free',
+  'folian_session_new',
+  'folian_session_free',
+  'folian_call',
+  'folian_response_length',
+] as const;
+
+/** Where the module comes from: its bytes, or a fetch of it. */
+export type CoreSource = BufferSource | Response | PromiseLike<Response>;
+
+/** Compiles the module, streaming when given a fetch that can stream. */
+export async function compileCore(source: CoreSource): Promise<WebAssembly.Module> {
+  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
+    return WebAssembly.compile(source);
+  }
+  const response = await source;
+  if (!response.ok) {
+    throw new Error(`The core module could not be fetched (HTTP ${String(response.status)}).`);
+  }
+  if (
+    typeof WebAssembly.compileStreaming === 'function' &&
+    response.headers.get('Content-Type') === 'application/wasm'
+  ) {
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+/**
+ * A fresh, initialised instance of a compiled core. Synchronous, so a caller
+ * can replace a trapped instance without awaiting.
+ */
+export function instantiateCore(module: WebAssembly.Module, options: WasiOptions = {}): CoreExports {
+  const wasi = new Wasi(options);
+  const instance = new WebAssembly.Instance(module, wasi.importsFor(module));
+  const exports = instance.exports;
+  const memory = exports.memory;
+  if (!(memory instanceof WebAssembly.Memory)) throw new Error('The core module exports no memory.');
+  for (const name of REQUIRED_FUNCTIONS) {
+    if (typeof exports[name] !== 'function') throw new Error(`The core module lacks the export ${name}.`);
+  }
+  wasi.attach(memory);
+  const initialize = exports._initialize;
+  if (typeof initialize !== 'function') throw new Error('The core module is not a reactor: it lacks _initialize.');
+  (initialize as () => void)();
+  return exports as unknown as CoreExports;
+}

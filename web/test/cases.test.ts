@@ -1,0 +1,48 @@
+// Runs every shared case file of the core through the real module, as the page
+// would call it. The native tests run the same files.
+
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { beforeAll, describe, expect, test } from 'vitest';
+import { CoreClient } from '../src/core/client.ts';
+import { compileCore, instantiateCore } from '../src/core/module.ts';
+import { coreWasmBytes, repoRoot } from './coreModule.ts';
+
+/** `raw` is sent as its UTF-8 bytes exactly; otherwise `request` is sent as JSON. */
+type Case = { name: string; response: unknown } & ({ raw: string } | { request: object });
+
+const casesDir = path.join(repoRoot, 'core/tests/cases');
+const files = readdirSync(casesDir)
+  .filter((name) => name.endsWith('.json'))
+  .sort();
+
+function readCases(file: string): Case[] {
+  const parsed = JSON.parse(readFileSync(path.join(casesDir, file), 'utf8')) as { cases?: unknown };
+  if (!Array.isArray(parsed.cases)) throw new Error(`${file} has no "cases" array`);
+  return parsed.cases as Case[];
+}
+
+const module = await compileCore(coreWasmBytes());
+
+test('the shared case files exist', () => {
+  expect(files).not.toEqual([]);
+});
+
+for (const file of files) {
+  describe(file, () => {
+    const cases = readCases(file);
+    // Each file runs in a session of its own, its cases in order.
+    let client: CoreClient;
+    beforeAll(() => {
+      client = new CoreClient(() => instantiateCore(module));
+    });
+    test('has cases with distinct names', () => {
+      expect(cases.length).toBeGreaterThan(0);
+      expect(new Set(cases.map((c) => c.name)).size).toBe(cases.length);
+    });
+    test.each(cases.map((c) => [c.name, c] as const))('%s', (_name, c) => {
+      const answer = 'raw' in c ? client.callBytes(new TextEncoder().encode(c.raw)) : client.call(c.request);
+      expect(answer).toStrictEqual(c.response);
+    });
+  });
+}
