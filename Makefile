@@ -41,17 +41,19 @@ run: build web
 	@node tools/serve.mjs --root web/dist --port $(PORT)
 
 bench: build web
-	@$(BUILD)/bin/folian_bench
+	@for b in $(BUILD)/bin/folian_bench_*; do echo "== $$b"; $$b || exit 1; done
 	@cd web && npm run --silent bench
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DFOLIAN_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD)
-	@mkdir -p $(FUZZ_BUILD)/corpus/api
-	@$(FUZZ_BUILD)/bin/fuzz_api -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  -artifact_prefix=$(FUZZ_BUILD)/ \
-	  $(FUZZ_BUILD)/corpus/api core/fuzz/seeds/api
+	@for f in $(FUZZ_BUILD)/bin/fuzz_*; do \
+	  name=$${f##*/fuzz_}; echo "== fuzz_$$name for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$name core/fuzz/seeds/$$name; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -artifact_prefix=$(FUZZ_BUILD)/ \
+	    $(FUZZ_BUILD)/corpus/$$name core/fuzz/seeds/$$name || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) web/dist web/src/core/generated
