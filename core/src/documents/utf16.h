@@ -1,0 +1,37 @@
+// UTF-16 text for the markdown reader: its limits and offsets count UTF-16
+// code units, so the reader works on UTF-16 directly.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace folian::documents {
+
+using U16 = std::u16string_view;
+
+// Ill-formed UTF-8 becomes U+FFFD.
+std::u16string toUtf16(std::string_view utf8);
+// A lone surrogate becomes U+FFFD.
+std::string toUtf8(U16 text);
+
+// The first `n` units, without leaving half of a surrogate pair at the end.
+U16 prefixUnits(U16 text, std::size_t n);
+
+// The code point that ends just before `i` (0 when i is 0).
+char32_t codePointBefore(U16 text, std::size_t i);
+// The code point that starts at `i` (0 past the end).
+char32_t codePointAt(U16 text, std::size_t i);
+
+inline bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiAlnum(char32_t c) { return isAsciiLetter(c) || isAsciiDigit(c); }
+bool isSpace(char32_t c);  // white space as \s
+// An ASCII letter, digit or "_", or any Unicode letter or decimal digit.
+bool isWordChar(char32_t c);
+
+U16 trimSpace(U16 text);
+// Runs of white space become one blank; both ends trimmed.
+std::u16string collapseSpace(U16 text);
+
+}  // namespace folian::documents
