@@ -36,3 +36,24 @@ const char* folian_call(Session* session, const char* request, std::uint32_t len
 FOLIAN_EXPORT(folian_response_length) std::uint32_t folian_response_length(Session* session) {
   return session ? static_cast<std::uint32_t>(session->response.size()) : 0;
 }
+
+// Loads a vault document from its plaintext bytes; answers like doc.load.
+FOLIAN_EXPORT(folian_load_document)
+const char* folian_load_document(Session* session, const char* bytes, std::uint32_t length) {
+  if (!session) return nullptr;
+  session->response = session->api.loadDocumentBytes(std::string_view(bytes, bytes ? length : 0));
+  return session->response.data();
+}
+
+// The loaded document's plaintext bytes (length from folian_response_length),
+// or null before a load. Valid until the session's next call.
+FOLIAN_EXPORT(folian_document) const char* folian_document(Session* session) {
+  if (!session) return nullptr;
+  auto doc = session->api.documentBytes();
+  if (!doc) {
+    session->response.clear();
+    return nullptr;
+  }
+  session->response = std::move(*doc);
+  return session->response.data();
+}

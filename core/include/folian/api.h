@@ -2,14 +2,19 @@
 // The WebAssembly module and `folian core` both serve exactly this.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "folian/result.h"
 
 namespace folian::api {
 
 // One engine session. Requests are answered one at a time, in order.
 struct SessionState;
+struct Answer;
 
 class Session {
  public:
@@ -24,7 +29,16 @@ class Session {
   // {"ok":false,"error":{"code":"invalid",…}}; the session stays usable.
   std::string call(std::string_view request);
 
+  // Loads a vault document from its UTF-8 bytes (the decrypted plaintext),
+  // answering like {"cmd":"doc.load"}; the bytes never pass through a
+  // request of their own.
+  std::string loadDocumentBytes(std::string_view bytes);
+  // The loaded vault's document as compact UTF-8 JSON; nullopt before a load.
+  std::optional<std::string> documentBytes() const;
+
  private:
+  std::string callWith(const std::function<Result<Answer>(SessionState&)>& handler);
+
   std::unique_ptr<SessionState> state_;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -47,6 +48,12 @@ class Result {
  public:
   Result(T value) : v_(std::move(value)) {}          // NOLINT: implicit by design
   Result(OpError error) : v_(std::move(error)) {}    // NOLINT: implicit by design
+  // A result of a type that converts to T converts too.
+  template <typename U>
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U, T>)
+  Result(Result<U> other)  // NOLINT: implicit by design
+      : v_(other.ok() ? std::variant<T, OpError>(std::in_place_index<0>, T(std::move(other).value()))
+                      : std::variant<T, OpError>(std::in_place_index<1>, other.error())) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }

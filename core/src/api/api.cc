@@ -18,6 +18,9 @@ const CommandTable& commands() {
                    return valueOf(FOLIAN_VERSION);
                  }});
     addRecordsCommands(t);
+    addDocumentsCommands(t);
+    addVaultCommands(t);
+    addTimeCommands(t);
     return t;
   }();
   return table;
@@ -64,6 +67,26 @@ const Value* Args::optional(std::string_view name) const {
 Session::Session() : state_(std::make_unique<SessionState>()) {}
 Session::~Session() = default;
 
+std::string Session::callWith(const std::function<Result<Answer>(SessionState&)>& handler) {
+  Result<Answer> result = handler(*state_);
+  if (!result) return errorResponse(result.error());
+  std::string out = "{\"ok\":true";
+  for (const auto& [key, value] : result->fields) {
+    out += ',';
+    json::writeTo(Value(key), out);
+    out += ':';
+    json::writeTo(value, out);
+  }
+  for (const auto& [key, text] : result->raw) {
+    out += ',';
+    json::writeTo(Value(key), out);
+    out += ':';
+    out += text;
+  }
+  out += '}';
+  return out;
+}
+
 std::string Session::call(std::string_view request) {
   auto parsed = json::parse(request);
   if (!parsed) return errorResponse(parsed.error());
@@ -73,11 +96,7 @@ std::string Session::call(std::string_view request) {
   if (!cmd || !cmd->isString()) return errorResponse(fieldError("cmd", "a string"));
   for (const Command& c : commands()) {
     if (c.name != cmd->asString()) continue;
-    Result<Fields> result = c.handler(req, *state_);
-    if (!result) return errorResponse(result.error());
-    Fields out{{"ok", true}};
-    for (auto& f : result.value()) out.push_back(std::move(f));
-    return json::write(Value(std::move(out)));
+    return callWith([&](SessionState& session) { return c.handler(req, session); });
   }
   return errorResponse(
       OpError::invalid("Unknown command “" + cmd->asString() + "”.", std::string("cmd")));

@@ -17,7 +17,17 @@ struct SessionState;
 
 // The fields of a successful response after "ok": true; usually {"value": …}.
 using Fields = json::Members;
-using Handler = std::function<Result<Fields>(const json::Value& request, SessionState& session)>;
+
+// A successful answer: its fields, and fields whose values are JSON texts
+// already written (a whole document), placed after them verbatim.
+struct Answer {
+  Answer() = default;
+  Answer(Fields f) : fields(std::move(f)) {}  // NOLINT: implicit by design
+  Fields fields;
+  std::vector<std::pair<std::string, std::string>> raw;
+};
+
+using Handler = std::function<Result<Answer>(const json::Value& request, SessionState& session)>;
 
 struct Command {
   std::string_view name;
@@ -48,5 +58,8 @@ class Args {
 
 // Each subsystem adds its commands here.
 void addRecordsCommands(CommandTable& table);
+void addDocumentsCommands(CommandTable& table);
+void addVaultCommands(CommandTable& table);
+void addTimeCommands(CommandTable& table);
 
 }  // namespace folian::api

@@ -1,0 +1,51 @@
+// The saved vault document: its checks, the seed of a new vault, loading
+// (with the conversion of the older flat form) and writing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "folian/json.h"
+#include "folian/records/state.h"
+#include "folian/result.h"
+
+namespace folian::records {
+
+inline constexpr std::size_t kMaxRecords = 20000;
+inline constexpr std::size_t kMaxBodyLength = 500000;  // UTF-16 units
+
+// Runs the document checks in order; the first failure is returned as an
+// `invalid` OpError with its message, nullopt when the document passes.
+std::optional<OpError> validateDocument(const json::Value& document);
+
+// A new vault: the seeded folders, the owner's page and the settings,
+// root-normalized.
+json::Value newVaultDocument();
+
+// If the notes tree's inbox is not yet the single top folder "Vault", makes
+// it so: the inbox is titled "Vault", other top-level notes folders move
+// under it, and a folder with the role `daily` loses the role and its lock.
+std::vector<Record> rootNormalize(std::vector<Record> records);
+
+// A loaded vault: the state, and the document's other parts (activity,
+// meta, prefs, notebook) in their stored order, without recs and bodies.
+struct LoadedVault {
+  StatePtr state;
+  json::Value rest;
+};
+
+// Checks and loads a document: a version-2 document is validated, its
+// preferences cleaned and its root normalized; a version-1 document is
+// converted first. Nothing is returned on failure but the error.
+Result<LoadedVault> loadDocument(const json::Value& document);
+
+// Writes the document of a state: the parts of `rest` in their order, with
+// `recs` and `bodies` from the state (bodies in record order). Each record's
+// text is written once per record version and reused.
+std::string writeDocument(const VaultState& state, const json::Value& rest);
+
+// The wall time in Europe/Ljubljana ("YYYY-MM-DDTHH:MM:SS") of a moment in
+// milliseconds since the epoch, by the European summer-time rules.
+std::string ljubljanaStamp(double ms);
+
+}  // namespace folian::records

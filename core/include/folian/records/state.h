@@ -1,0 +1,122 @@
+// The in-memory vault: an immutable snapshot of every record, body and body
+// hash, replaced as a whole by each change. States are shared as
+// `StatePtr`; nothing reachable from one ever changes.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "folian/json.h"
+#include "folian/records/persistent.h"
+
+namespace folian::records {
+
+using Record = json::Value;  // always an object with a text `id`
+
+// One step of a change: a record or a body, before and after (null: absent).
+// For bodies `before` and `after` are texts or null.
+struct Change {
+  enum class Kind { rec, body };
+  Kind kind = Kind::rec;
+  std::string id;
+  json::Value before;
+  json::Value after;
+};
+
+json::Value changeToJson(const Change& change);
+
+class VaultState;
+using StatePtr = std::shared_ptr<const VaultState>;
+
+class VaultState {
+ public:
+  // A stored record with its serialised text, written once on first use.
+  struct Entry {
+    std::string id;
+    Record record;
+    const std::string& text() const;
+
+   private:
+    mutable std::optional<std::string> text_;
+  };
+  using EntryPtr = std::shared_ptr<const Entry>;
+  struct BodyEntry {
+    std::string text;
+    std::string etag;
+  };
+  using BodyPtr = std::shared_ptr<const BodyEntry>;
+
+  // Builds a state from records in storage order and (identifier, text)
+  // pairs, computing every etag. Later duplicates of an identifier replace
+  // earlier ones in place.
+  static StatePtr make(const std::vector<Record>& records,
+                       const std::vector<std::pair<std::string, std::string>>& bodies,
+                       std::int64_t rev = 0);
+
+  // The record stored under exactly this identifier; nullptr for none or "".
+  const Record* getRecord(std::string_view id) const;
+  const EntryPtr* entry(std::string_view id) const;
+  const std::string* body(std::string_view id) const;
+  const std::string* etag(std::string_view id) const;
+  std::int64_t rev() const { return rev_; }
+  std::size_t recordCount() const { return order_.size(); }
+  std::size_t bodyCount() const { return bodies_.size(); }
+
+  // Visits the records in storage order.
+  template <typename F>
+  void forEachRecord(F&& f) const {
+    order_.forEach([&](std::uint64_t, const EntryPtr& e) { f(e->record); });
+  }
+  template <typename F>
+  void forEachEntry(F&& f) const {
+    order_.forEach([&](std::uint64_t, const EntryPtr& e) { f(*e); });
+  }
+  std::vector<Record> records() const;
+
+  // The epoch of this state's records map and the number of record changes
+  // per type applied since it was built.
+  std::uint64_t epoch() const { return epoch_; }
+  std::size_t typeChanges(std::string_view type) const;
+
+  // The per-state cache of derived data: `compute` runs on the first request
+  // for `name`; later requests on the same state return the cached value.
+  template <typename T>
+  const T& memo(std::string_view name, const std::function<T()>& compute) const {
+    auto it = memo_.find(std::string(name));
+    if (it == memo_.end()) it = memo_.emplace(std::string(name), std::any(compute())).first;
+    return *std::any_cast<T>(&it->second);
+  }
+
+ private:
+  friend StatePtr applyChanges(const StatePtr&, const std::vector<Change>&, std::optional<std::int64_t>);
+
+  ChunkedList<EntryPtr> order_;
+  PersistentMap<std::uint64_t> seqOf_;
+  PersistentMap<BodyPtr> bodies_;
+  std::int64_t rev_ = 0;
+  std::uint64_t epoch_ = 0;
+  std::shared_ptr<const std::unordered_map<std::string, std::size_t>> typeCounts_;
+  mutable std::unordered_map<std::string, std::any> memo_;
+};
+
+// Applies changes to a new state; only the maps they touch are copied. A
+// record change with a record sets it (appended when new), with null deletes
+// it; a body change with text sets the text and its etag, with null deletes
+// both. The new `rev` is `rev`, else the old one plus one; an empty change
+// list without a revision returns `state` itself.
+StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
+                      std::optional<std::int64_t> rev = std::nullopt);
+
+// "<epoch>:<count>.<count>…" over the given types: changes exactly when a
+// record of one of them changed.
+std::string versionKey(const VaultState& state, const std::vector<std::string>& types);
+
+}  // namespace folian::records

@@ -1,0 +1,480 @@
+#include "folian/records/document.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "folian/records/ids.h"
+#include "folian/records/model.h"
+#include "folian/records/text.h"
+#include "folian/unicode.h"
+#include "records/record_rules.h"
+#include "records/schema.h"
+
+namespace folian::records {
+namespace {
+
+using json::Members;
+using json::Value;
+
+constexpr const char* kSeedStamp = "2026-10-19T00:00:00";
+
+// Days since 1970-01-01 of a civil date, and back.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<std::int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+// The day number of the last Sunday of a month.
+std::int64_t lastSunday(std::int64_t year, unsigned month) {
+  unsigned next = month == 12 ? 1 : month + 1;
+  std::int64_t firstOfNext = daysFromCivil(month == 12 ? year + 1 : year, next, 1);
+  std::int64_t last = firstOfNext - 1;
+  std::int64_t weekday = ((last % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday (4)
+  return last - weekday;
+}
+
+std::string two(unsigned v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); }
+
+std::string formatStampOf(std::int64_t seconds) {
+  std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  std::int64_t rest = seconds - days * 86400;
+  std::int64_t y;
+  unsigned m, d;
+  civilFromDays(days, y, m, d);
+  std::string year = std::to_string(y);
+  while (year.size() < 4) year.insert(0, "0");
+  return year + "-" + two(m) + "-" + two(d) + "T" + two(static_cast<unsigned>(rest / 3600)) + ":" +
+         two(static_cast<unsigned>(rest / 60 % 60)) + ":" + two(static_cast<unsigned>(rest % 60));
+}
+
+// Reads "YYYY-MM-DD", "YYYY-MM-DDTHH:MM[:SS[.fff]]" and an optional "Z" or
+// "±HH:MM". Returns the wall time's seconds since the epoch and, when a
+// zone was given, its offset in seconds.
+struct ParsedMoment {
+  std::int64_t wallSeconds;
+  std::optional<std::int64_t> offset;
+};
+
+std::optional<ParsedMoment> parseMoment(std::string_view s) {
+  auto digitsAt = [&](std::size_t from, std::size_t n) {
+    if (from + n > s.size()) return false;
+    for (std::size_t i = from; i < from + n; ++i)
+      if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+  };
+  auto num = [&](std::size_t from, std::size_t n) {
+    std::int64_t v = 0;
+    for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (s[i] - '0');
+    return v;
+  };
+  if (s.size() < 10 || !schema::isDay(s.substr(0, 10))) return std::nullopt;
+  std::int64_t days = daysFromCivil(num(0, 4), static_cast<unsigned>(num(5, 2)),
+                                    static_cast<unsigned>(num(8, 2)));
+  if (s.size() == 10) return ParsedMoment{days * 86400, 0};  // a bare date means UTC midnight
+  if (s[10] != 'T' && s[10] != ' ') return std::nullopt;
+  if (!digitsAt(11, 2) || s.size() < 16 || s[13] != ':' || !digitsAt(14, 2)) return std::nullopt;
+  std::int64_t h = num(11, 2), mi = num(14, 2), sec = 0;
+  if (h > 23 || mi > 59) return std::nullopt;
+  std::size_t i = 16;
+  if (i < s.size() && s[i] == ':') {
+    if (!digitsAt(i + 1, 2)) return std::nullopt;
+    sec = num(i + 1, 2);
+    if (sec > 59) return std::nullopt;
+    i += 3;
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      std::size_t start = i;
+      while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+      if (i == start) return std::nullopt;
+    }
+  }
+  ParsedMoment out{days * 86400 + h * 3600 + mi * 60 + sec, std::nullopt};
+  if (i == s.size()) return out;
+  if (s[i] == 'Z' && i + 1 == s.size()) {
+    out.offset = 0;
+    return out;
+  }
+  if ((s[i] == '+' || s[i] == '-') && i + 6 == s.size() && digitsAt(i + 1, 2) && s[i + 3] == ':' &&
+      digitsAt(i + 4, 2)) {
+    std::int64_t off = num(i + 1, 2) * 3600 + num(i + 4, 2) * 60;
+    out.offset = s[i] == '-' ? -off : off;
+    return out;
+  }
+  return std::nullopt;
+}
+
+Value seededRecord(std::string id, std::string type, std::string slug, Value title, Members extra) {
+  Members m{{"id", std::move(id)},
+            {"type", std::move(type)},
+            {"slug", std::move(slug)},
+            {"title", std::move(title)},
+            {"aliases", json::Array{}},
+            {"archived", nullptr},
+            {"created", kSeedStamp},
+            {"createdBy", "manual"},
+            {"updated", kSeedStamp},
+            {"updatedBy", "manual"}};
+  for (auto& f : extra) m.push_back(std::move(f));
+  return Value(std::move(m));
+}
+
+struct SeedFolder {
+  const char* slug;
+  const char* title;
+  const char* tree;
+  const char* parent;
+  const char* dir;
+  const char* role;
+  bool locked;
+};
+
+constexpr SeedFolder kSeedFolders[] = {
+    {"notes-daily", "Daily", "notes", nullptr, "daily", "daily", true},
+    {"notes-inbox", "Inbox", "notes", nullptr, "inbox", "inbox", true},
+    {"notes-meetings", "Meetings", "notes", nullptr, "meetings", "meetings", false},
+    {"notes-ideas", "Ideas", "notes", nullptr, "ideas", nullptr, false},
+    {"notes-business", "Business", "notes", nullptr, "business", nullptr, false},
+    {"notes-places", "Places", "notes", nullptr, "places", "places", true},
+    {"notes-projects", "Projects", "notes", nullptr, "projects", "projects", true},
+    {"notes-corrections", "Corrections", "notes", nullptr, "Corrections", "corrections", true},
+    {"wiki-business", "Business", "wiki", nullptr, "business", nullptr, false},
+    {"wiki-places", "Places", "wiki", nullptr, "places", "wiki-places", true},
+    {"wiki-people", "People", "wiki", nullptr, "people", "people", true},
+    {"wiki-people-organizations", "Organizations", "wiki", "wiki-people", "organizations", "orgs", true},
+    {"wiki-projects", "Projects", "wiki", nullptr, "projects", "wiki-projects", true},
+    {"wiki-topics", "Topics", "wiki", nullptr, "topics", "topics", false},
+};
+
+std::vector<Record> seedRecords(bool allNotesFolders) {
+  std::vector<Record> out;
+  for (const SeedFolder& f : kSeedFolders) {
+    if (!allNotesFolders && std::string_view(f.tree) == "notes" && std::string_view(f.slug) != "notes-inbox")
+      continue;
+    Members extra{{"tree", f.tree},
+                  {"parent", f.parent ? Value(std::string("folder:") + f.parent) : Value()},
+                  {"dir", f.dir}};
+    if (f.role) extra.emplace_back("role", f.role);
+    extra.emplace_back("locked", f.locked);
+    out.push_back(seededRecord(std::string("folder:") + f.slug, "folder", f.slug, f.title, std::move(extra)));
+  }
+  out.push_back(seededRecord("person:me", "person", "me", "Me",
+                             {{"folder", "folder:wiki-people"},
+                              {"handle", "me"},
+                              {"tags", json::Array{}},
+                              {"isYou", true}}));
+  Value business = Value::object({{"name", ""}, {"owner", ""}, {"address", ""}, {"email", ""},
+                                  {"phone", ""}, {"iban", ""}, {"bic", ""}, {"taxNo", ""}, {"regNo", ""}});
+  out.push_back(seededRecord(
+      "settings:main", "settings", "main", Value(),
+      {{"business", business},
+       {"vatNote", ""},
+       {"paymentTerms", 7},
+       {"ddv", Value::object({{"threshold", 6000000}, {"countRent", true}})},
+       {"touristTaxPayment",
+        Value::object({{"recipient", ""}, {"iban", ""}, {"reference", ""}, {"purpose", "OTHR"}})},
+       {"templates", json::Array{}},
+       {"categories",
+        Value::array({"Design & consulting", "Cleaning", "Rent", "Short-term stay", "Other"})},
+       {"reminders", Value::object({{"lockScreenSafe", true}})}}));
+  return out;
+}
+
+Value withField(const Value& record, std::string_view key, Value value) {
+  Members m = record.members();
+  bool found = false;
+  for (auto& f : m)
+    if (f.first == key) {
+      f.second = value;
+      found = true;
+    }
+  if (!found) m.emplace_back(std::string(key), std::move(value));
+  return Value(std::move(m));
+}
+
+Value withoutField(const Value& record, std::string_view key) {
+  Members m;
+  for (const auto& f : record.members())
+    if (f.first != key) m.push_back(f);
+  return Value(std::move(m));
+}
+
+Value documentOf(std::vector<Record> recs, json::Array bodies, Value activity, Value meta, Value prefs) {
+  return Value::object({{"version", 2},
+                        {"recs", Value(json::Array(recs.begin(), recs.end()))},
+                        {"bodies", Value(std::move(bodies))},
+                        {"activity", std::move(activity)},
+                        {"meta", std::move(meta)},
+                        {"prefs", std::move(prefs)}});
+}
+
+Value newMeta() {
+  return Value::object(
+      {{"schemaVersion", 4}, {"seedVersion", 0}, {"rev", 0}, {"origin", "baseline"}, {"writes", 0}});
+}
+
+bool isStringList(const Value& v, std::size_t max) {
+  if (!v.isArray() || v.size() > max) return false;
+  for (const Value& i : v.items())
+    if (!i.isString()) return false;
+  return true;
+}
+
+Value cleanPrefs(const Value& prefs) {
+  Members out;
+  for (const auto& [key, value] : prefs.members()) {
+    if (key == "recent" && !isStringList(value, 100)) continue;
+    if (key == "usage") {
+      bool ok = value.isObject();
+      for (const auto& [name, n] : value.members())
+        ok = ok && n.isNumber() && std::isfinite(n.asNumber());
+      if (!ok) continue;
+    }
+    out.emplace_back(key, value);
+  }
+  return Value(std::move(out));
+}
+
+// The checks of the older flat document.
+std::optional<OpError> checkVersion1(const Value& doc) {
+  const Value& items = doc["items"];
+  if (!doc.isObject() || !doc["version"].isNumber() || doc["version"].asNumber() != 1 ||
+      !items.isArray() || items.size() > 10000)
+    return OpError::invalid("Invalid vault");
+  std::unordered_set<std::string> seen;
+  for (const Value& item : items.items()) {
+    const Value& id = item["id"];
+    if (!item.isObject() || !id.isString() || id.asString().empty() || !seen.insert(id.asString()).second ||
+        !item["done"].isBool())
+      return OpError::invalid("Invalid item");
+  }
+  for (const Value& item : items.items()) {
+    for (const char* field : {"title", "body", "date", "end", "folder", "updated"}) {
+      const Value& v = item[field];
+      std::size_t max = std::string_view(field) == "body" ? kMaxBodyLength : 1000;
+      if (!v.isString() || unicode::utf16Length(v.asString()) > max) return OpError::invalid("Invalid field");
+    }
+  }
+  for (const Value& item : items.items()) {
+    if (unicode::trim(item["title"].asString()).empty() || !parseMoment(item["updated"].asString()))
+      return OpError::invalid("Invalid item");
+  }
+  return std::nullopt;
+}
+
+// The wall time of a moment as written by an older vault: with a zone it
+// becomes Ljubljana time; without one it is a wall time already.
+std::string stampOfUpdated(std::string_view text) {
+  ParsedMoment p = *parseMoment(text);
+  if (!p.offset) return formatStampOf(p.wallSeconds);
+  return ljubljanaStamp(static_cast<double>(p.wallSeconds - *p.offset) * 1000.0);
+}
+
+Value convertVersion1(const Value& doc) {
+  std::vector<Record> recs = seedRecords(true);
+  json::Array bodies;
+  for (const Value& item : doc["items"].items()) {
+    const std::string& oldId = item["id"].asString();
+    const std::string& title = item["title"].asString();
+    std::string slug = (unicode::trim(title).empty() ? "item" : slugify(title)) + "-" + oldId;
+    std::string stamp = stampOfUpdated(item["updated"].asString());
+    recs.push_back(Value::object({{"id", "item:" + oldId},
+                                  {"type", "item"},
+                                  {"slug", slug},
+                                  {"title", title},
+                                  {"aliases", json::Array{}},
+                                  {"archived", nullptr},
+                                  {"created", stamp},
+                                  {"createdBy", "manual"},
+                                  {"updated", stamp},
+                                  {"updatedBy", "manual"}}));
+  }
+  return documentOf(std::move(recs), std::move(bodies), json::Array{}, newMeta(), Value(Members{}));
+}
+
+}  // namespace
+
+std::string ljubljanaStamp(double ms) {
+  auto seconds = static_cast<std::int64_t>(std::floor(ms / 1000.0));
+  std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  std::int64_t y;
+  unsigned m, d;
+  civilFromDays(days, y, m, d);
+  // Summer time from 01:00 UTC on the last Sunday of March to 01:00 UTC on the
+  // last Sunday of October.
+  std::int64_t start = lastSunday(y, 3) * 86400 + 3600;
+  std::int64_t end = lastSunday(y, 10) * 86400 + 3600;
+  std::int64_t offset = seconds >= start && seconds < end ? 7200 : 3600;
+  return formatStampOf(seconds + offset);
+}
+
+std::optional<OpError> validateDocument(const Value& doc) {
+  const Value& recs = doc["recs"];
+  const Value& meta = doc["meta"];
+  if (!doc.isObject() || !doc["version"].isNumber() || doc["version"].asNumber() != 2 ||
+      !recs.isArray() || recs.size() > kMaxRecords || !doc["bodies"].isArray() ||
+      !doc["activity"].isArray() || !meta.isObject() || !meta["schemaVersion"].isNumber() ||
+      meta["schemaVersion"].asNumber() != 4 || !doc["prefs"].isObject())
+    return OpError::invalid("Invalid Orvo vault");
+
+  std::unordered_set<std::string> ids;
+  for (const Value& r : recs.items()) {
+    if (!r.isObject() || !r["id"].isString() || !ids.insert(r["id"].asString()).second ||
+        !r["type"].isString() || !r["slug"].isString())
+      return OpError::invalid("Invalid record");
+  }
+  for (const Value& r : recs.items()) {
+    if (r["type"].asString() != "folder" || !r.find("quarnOrder")) continue;
+    const Value& order = r["quarnOrder"];
+    std::unordered_set<std::string> seen;
+    bool ok = order.isArray() && order.size() <= kMaxRecords;
+    for (const Value& id : order.items())
+      ok = ok && id.isString() && isRecordId(id.asString()) && seen.insert(id.asString()).second;
+    if (!ok) return OpError::invalid("Invalid folder order");
+  }
+  for (const Value& r : recs.items()) {
+    const Value* props = r["body"].find("properties");
+    if (!props) continue;
+    if (auto problem = propertiesProblem(*props)) return OpError::invalid(*problem);
+  }
+  for (const Value& r : recs.items()) {
+    std::vector<std::string> problems = recordProblems(r);
+    if (problems.empty()) continue;
+    std::string message = "Invalid record: ";
+    for (std::size_t i = 0; i < problems.size() && i < 3; ++i) {
+      if (i) message += "; ";
+      message += problems[i];
+    }
+    return OpError::invalid(message);
+  }
+  std::unordered_set<std::string> bodyIds;
+  for (const Value& b : doc["bodies"].items()) {
+    const Value& id = b.items().size() == 2 ? b.items()[0] : Value();
+    const Value& text = b.items().size() == 2 ? b.items()[1] : Value();
+    if (!id.isString() || !ids.count(id.asString()) || !text.isString() ||
+        unicode::utf16Length(text.asString()) > kMaxBodyLength || !bodyIds.insert(id.asString()).second)
+      return OpError::invalid("Invalid body");
+  }
+  if (const Value* notebook = doc.find("notebook"); notebook && !notebook->isObject())
+    return OpError::invalid("Invalid notebook");
+  return std::nullopt;
+}
+
+std::vector<Record> rootNormalize(std::vector<Record> recs) {
+  auto isNotesFolder = [](const Record& r) {
+    return r["type"].asString() == "folder" && r["tree"].asString() == "notes";
+  };
+  std::size_t inbox = recs.size();
+  for (std::size_t i = 0; i < recs.size() && inbox == recs.size(); ++i)
+    if (isNotesFolder(recs[i]) && recs[i]["role"].asString() == "inbox") inbox = i;
+  if (inbox == recs.size()) return recs;
+  const std::string inboxId = recs[inbox]["id"].asString();
+  bool needed = recs[inbox]["title"].asString() != "Vault";
+  for (std::size_t i = 0; i < recs.size() && !needed; ++i) {
+    if (i == inbox || !isNotesFolder(recs[i])) continue;
+    needed = recs[i]["parent"].isNull() || recs[i]["role"].asString() == "daily";
+  }
+  if (!needed) return recs;
+  recs[inbox] = withField(recs[inbox], "title", "Vault");
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    if (i == inbox || !isNotesFolder(recs[i])) continue;
+    if (!recs[i].find("parent") || recs[i]["parent"].isNull())
+      recs[i] = withField(recs[i], "parent", inboxId);
+    if (recs[i]["role"].asString() == "daily") {
+      recs[i] = withField(withoutField(recs[i], "role"), "locked", false);
+    }
+  }
+  return recs;
+}
+
+Value newVaultDocument() {
+  return documentOf(rootNormalize(seedRecords(false)), json::Array{}, json::Array{}, newMeta(),
+                    Value(Members{}));
+}
+
+Result<LoadedVault> loadDocument(const Value& input) {
+  Value doc = input;
+  bool version2 = input["version"].isNumber() && input["version"].asNumber() == 2;
+  if (!version2) {
+    if (auto error = checkVersion1(input)) return *error;
+    doc = convertVersion1(input);
+  }
+  if (auto error = validateDocument(doc)) return *error;
+
+  std::vector<Record> recs = rootNormalize(doc["recs"].items());
+  std::vector<std::pair<std::string, std::string>> bodies;
+  for (const Value& b : doc["bodies"].items())
+    bodies.emplace_back(b.items()[0].asString(), b.items()[1].asString());
+  const Value& rev = doc["meta"]["rev"];
+  auto revision = static_cast<std::int64_t>(rev.isNumber() ? rev.asNumber() : 0);
+
+  Members rest;
+  for (const auto& [key, value] : doc.members()) {
+    if (key == "recs" || key == "bodies") {
+      rest.emplace_back(key, Value());
+    } else if (key == "prefs") {
+      rest.emplace_back(key, cleanPrefs(value));
+    } else {
+      rest.emplace_back(key, value);
+    }
+  }
+  return LoadedVault{VaultState::make(recs, bodies, revision), Value(std::move(rest))};
+}
+
+std::string writeDocument(const VaultState& state, const Value& rest) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, value] : rest.members()) {
+    if (!first) out += ',';
+    first = false;
+    json::writeTo(Value(key), out);
+    out += ':';
+    if (key == "recs") {
+      out += '[';
+      bool firstRec = true;
+      state.forEachEntry([&](const VaultState::Entry& e) {
+        if (!firstRec) out += ',';
+        firstRec = false;
+        out += e.text();
+      });
+      out += ']';
+    } else if (key == "bodies") {
+      out += '[';
+      bool firstBody = true;
+      state.forEachEntry([&](const VaultState::Entry& e) {
+        const std::string* text = state.body(e.id);
+        if (!text) return;
+        if (!firstBody) out += ',';
+        firstBody = false;
+        out += '[';
+        json::writeTo(Value(e.id), out);
+        out += ',';
+        json::writeTo(Value(*text), out);
+        out += ']';
+      });
+      out += ']';
+    } else {
+      json::writeTo(value, out);
+    }
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace folian::records

@@ -1,0 +1,53 @@
+// A small vocabulary of field rules, so that each record type's rules read
+// as a table. A rule reports problems as "<dotted path>: <problem>".
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folian/json.h"
+
+namespace folian::records::schema {
+
+using Problems = std::vector<std::string>;
+using Rule = std::function<void(const json::Value& value, const std::string& path, Problems& out)>;
+
+struct Field {
+  std::string_view name;
+  bool required;
+  Rule rule;
+};
+
+void checkFields(const json::Value& object, const std::vector<Field>& fields,
+                 const std::string& path, Problems& out);
+
+// Value forms.
+bool isStamp(std::string_view s);   // Day, or Day "T" HH:MM, or with :SS
+bool isDay(std::string_view s);     // a real calendar day
+bool isTimeOfDay(std::string_view s);
+
+Rule text(std::size_t min = 0, std::size_t max = SIZE_MAX);  // lengths in UTF-16 units
+Rule textOrNull(std::size_t max = SIZE_MAX);
+Rule pattern(bool (*test)(std::string_view), std::string_view what);
+Rule stamp();
+Rule stampOrNull();
+Rule day();
+Rule boolean();
+Rule trueOnly();
+Rule integer(double min, double max);
+Rule number();  // any finite number
+Rule oneOf(std::initializer_list<std::string_view> values);
+Rule ref();
+Rule refOrNull();
+Rule refList(bool unique = false);
+Rule textList(std::size_t maxItems = SIZE_MAX, std::size_t maxLength = SIZE_MAX);
+Rule object(std::vector<Field> fields);
+Rule anyObject();
+Rule anyList();
+Rule listOf(Rule item, std::size_t maxItems = SIZE_MAX, std::string_view tooMany = {});
+Rule both(Rule a, Rule b);
+
+}  // namespace folian::records::schema

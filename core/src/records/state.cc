@@ -1,0 +1,156 @@
+#include "folian/records/state.h"
+
+#include <atomic>
+
+#include "folian/records/hash.h"
+#include "folian/records/ids.h"
+
+namespace folian::records {
+namespace {
+
+std::uint64_t freshEpoch() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
+VaultState::EntryPtr makeEntry(const Record& record) {
+  auto e = std::make_shared<VaultState::Entry>();
+  e->id = record["id"].asString();
+  e->record = record;
+  return e;
+}
+
+VaultState::BodyPtr makeBody(std::string text) {
+  auto b = std::make_shared<VaultState::BodyEntry>();
+  b->etag = blobHash(text);
+  b->text = std::move(text);
+  return b;
+}
+
+std::string recordType(const json::Value& record) {
+  if (record["type"].isString()) return record["type"].asString();
+  return typeOfId(record["id"].asString());
+}
+
+}  // namespace
+
+json::Value changeToJson(const Change& c) {
+  return json::Value::object({{"kind", c.kind == Change::Kind::rec ? "rec" : "body"},
+                              {"id", c.id},
+                              {"before", c.before},
+                              {"after", c.after}});
+}
+
+const std::string& VaultState::Entry::text() const {
+  if (!text_) text_ = json::write(record);
+  return *text_;
+}
+
+StatePtr VaultState::make(const std::vector<Record>& records,
+                          const std::vector<std::pair<std::string, std::string>>& bodies,
+                          std::int64_t rev) {
+  auto s = std::make_shared<VaultState>();
+  PersistentMap<std::uint64_t>::Base seqs;
+  seqs.reserve(records.size());
+  for (const Record& r : records) {
+    const std::string& id = r["id"].asString();
+    auto known = seqs.find(id);
+    if (known != seqs.end()) {
+      s->order_ = s->order_.replace(known->second, makeEntry(r));
+      continue;
+    }
+    seqs.emplace(id, s->order_.nextSeq());
+    s->order_ = s->order_.append(makeEntry(r));
+  }
+  s->seqOf_ = PersistentMap<std::uint64_t>(std::move(seqs));
+  PersistentMap<BodyPtr>::Base bodyMap;
+  bodyMap.reserve(bodies.size());
+  for (const auto& [id, text] : bodies) bodyMap.insert_or_assign(id, makeBody(text));
+  s->bodies_ = PersistentMap<BodyPtr>(std::move(bodyMap));
+  s->rev_ = rev;
+  s->epoch_ = freshEpoch();
+  s->typeCounts_ = std::make_shared<const std::unordered_map<std::string, std::size_t>>();
+  return s;
+}
+
+const VaultState::EntryPtr* VaultState::entry(std::string_view id) const {
+  if (id.empty()) return nullptr;
+  const std::uint64_t* seq = seqOf_.find(id);
+  return seq ? order_.find(*seq) : nullptr;
+}
+
+const Record* VaultState::getRecord(std::string_view id) const {
+  const EntryPtr* e = entry(id);
+  return e ? &(*e)->record : nullptr;
+}
+
+const std::string* VaultState::body(std::string_view id) const {
+  const BodyPtr* b = bodies_.find(id);
+  return b ? &(*b)->text : nullptr;
+}
+
+const std::string* VaultState::etag(std::string_view id) const {
+  const BodyPtr* b = bodies_.find(id);
+  return b ? &(*b)->etag : nullptr;
+}
+
+std::vector<Record> VaultState::records() const {
+  std::vector<Record> out;
+  out.reserve(recordCount());
+  forEachRecord([&](const Record& r) { out.push_back(r); });
+  return out;
+}
+
+std::size_t VaultState::typeChanges(std::string_view type) const {
+  auto it = typeCounts_->find(std::string(type));
+  return it == typeCounts_->end() ? 0 : it->second;
+}
+
+StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
+                      std::optional<std::int64_t> rev) {
+  if (changes.empty() && !rev) return state;
+  auto s = std::make_shared<VaultState>();
+  s->order_ = state->order_;
+  s->seqOf_ = state->seqOf_;
+  s->bodies_ = state->bodies_;
+  s->epoch_ = state->epoch_;
+  s->typeCounts_ = state->typeCounts_;
+  std::shared_ptr<std::unordered_map<std::string, std::size_t>> counts;
+  for (const Change& c : changes) {
+    if (c.kind == Change::Kind::body) {
+      if (c.after.isString())
+        s->bodies_ = s->bodies_.set(c.id, makeBody(c.after.asString()));
+      else
+        s->bodies_ = s->bodies_.erase(c.id);
+      continue;
+    }
+    if (!counts) counts = std::make_shared<std::unordered_map<std::string, std::size_t>>(*s->typeCounts_);
+    ++(*counts)[recordType(c.after.isObject() ? c.after : c.before)];
+    const std::uint64_t* seq = s->seqOf_.find(c.id);
+    if (c.after.isObject()) {
+      if (seq) {
+        s->order_ = s->order_.replace(*seq, makeEntry(c.after));
+      } else {
+        s->seqOf_ = s->seqOf_.set(c.id, s->order_.nextSeq());
+        s->order_ = s->order_.append(makeEntry(c.after));
+      }
+    } else if (seq) {
+      s->order_ = s->order_.replace(*seq, std::nullopt);
+      s->seqOf_ = s->seqOf_.erase(c.id);
+    }
+  }
+  if (counts) s->typeCounts_ = std::move(counts);
+  s->rev_ = rev ? *rev : state->rev_ + 1;
+  return s;
+}
+
+std::string versionKey(const VaultState& state, const std::vector<std::string>& types) {
+  std::string key = std::to_string(state.epoch()) + ":";
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    if (i) key += '.';
+    key += std::to_string(state.typeChanges(types[i]));
+  }
+  return key;
+}
+
+}  // namespace folian::records
