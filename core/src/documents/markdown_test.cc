@@ -1,0 +1,150 @@
+#include "folian/documents/markdown.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "folian/documents/refs.h"
+
+namespace folian::documents {
+namespace {
+
+using json::Value;
+
+int quoteDepth(const json::Array& blocks) {
+  int depth = 0;
+  const json::Array* level = &blocks;
+  while (level->size() == 1 && (*level)[0]["type"].asString() == "quote") {
+    ++depth;
+    level = &(*level)[0]["c"].items();
+  }
+  return depth;
+}
+
+std::string allPlainText(const json::Array& blocks) {
+  std::string out;
+  for (const Value& b : blocks) out += inlinePlainText(b["c"].items());
+  return out;
+}
+
+TEST(ReadBlocks, FallsBackToOneParagraphWhenTheReaderFails) {
+  std::string text = std::string(12'000, 'a') + "\n\n- b";
+  ReadOptions tight;
+  tight.maxNodes = 3;
+  json::Array blocks = readBlocks(text, tight);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(json::write(blocks[0]),
+            json::write(Value::object(
+                {{"type", "p"},
+                 {"c", Value::array({Value::object(
+                           {{"type", "text"}, {"v", std::string(kFallbackLength, 'a')}})})}})));
+}
+
+TEST(ReadBlocks, CutsLongTextsAndSaysSo) {
+  // 2 MB of one-line paragraphs; the last kept line is cut in its middle.
+  std::string text;
+  while (text.size() < 2'000'000) text += std::string(97, 'w') + "\n\n";
+  json::Array blocks = readBlocks(text);
+  ASSERT_GE(blocks.size(), 2u);
+  EXPECT_EQ(inlinePlainText(blocks.back()["c"].items()), kCutNotice);
+  std::string kept;
+  for (std::size_t i = 0; i + 1 < blocks.size(); ++i) kept += inlinePlainText(blocks[i]["c"].items());
+  std::string expected = text.substr(0, kMaxTextLength);
+  std::erase(expected, '\n');
+  EXPECT_EQ(kept, expected);
+}
+
+TEST(ReadBlocks, NeverSplitsASurrogatePairAtTheCut) {
+  std::string text(kMaxTextLength - 1, 'a');
+  text += "😀tail";
+  json::Array blocks = readBlocks(text);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(inlinePlainText(blocks[0]["c"].items()), std::string(kMaxTextLength - 1, 'a'));
+}
+
+TEST(ReadBlocks, BoundsNestingOfHostileInputs) {
+  EXPECT_EQ(quoteDepth(readBlocks(std::string(10'000, '>') + " x")), kMaxBlockDepth + 1);
+
+  std::string deepList;
+  for (int i = 0; i < 2'000; ++i) deepList += std::string(2 * i, ' ') + "- item\n";
+  json::Array list = readBlocks(deepList);
+  int depth = 0;
+  const json::Array* level = &list;
+  while (!level->empty() && (*level)[0]["type"].asString() == "list") {
+    ++depth;
+    level = &(*level)[0]["items"].items()[0]["children"].items();
+  }
+  EXPECT_EQ(depth, kMaxBlockDepth + 1);
+  ASSERT_EQ(level->size(), 1u);
+  EXPECT_EQ((*level)[0]["type"].asString(), "p");
+}
+
+TEST(ReadBlocks, KeepsLongRunsOfMarkersAsText) {
+  for (char marker : {'`', '[', '!', '\\', '@', '#'}) {
+    SCOPED_TRACE(std::string(1, marker));
+    std::string run(100'000, marker);
+    std::string expected = marker == '\\' ? std::string(50'000, '\\') : run;
+    EXPECT_EQ(allPlainText(readBlocks("x " + run)), "x " + expected);
+  }
+  // Emphasis markers pair up into nodes; what is left of them is shown as text.
+  for (char marker : {'*', '_', '~'}) {
+    SCOPED_TRACE(std::string(1, marker));
+    json::Array blocks = readBlocks("x " + std::string(100'000, marker));
+    ASSERT_EQ(blocks.size(), 1u);
+    std::string text = allPlainText(blocks);
+    EXPECT_TRUE(text.starts_with("x " + std::string(1, marker)));
+    EXPECT_EQ(text.find_first_not_of(marker, 2), std::string::npos);
+  }
+}
+
+TEST(ReadBlocks, ReadsIllFormedUtf8WithReplacementCharacters) {
+  json::Array blocks = readBlocks("a\xff\xfe b\xc3");
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(allPlainText(blocks), "a\xEF\xBF\xBD\xEF\xBF\xBD b\xEF\xBF\xBD");
+}
+
+TEST(AcceptAddress, AcceptsOnlyWorkspaceWebAndMailAddresses) {
+  struct Case {
+    const char* text;
+    std::optional<Address> expected;
+  };
+  const Case cases[] = {
+      {" https://x.example ", Address{"https://x.example", true}},
+      {"HTTP:x", Address{"HTTP:x", true}},
+      {"#/notes/a", Address{"#/notes/a", false}},
+      {"mailTo:a@b.c", Address{"mailTo:a@b.c", false}},
+      {"javascript:alert(1)", std::nullopt},
+      {" java\tscript:x", std::nullopt},
+      {"data:text/html,x", std::nullopt},
+      {"#notes", std::nullopt},
+      {"//evil.example", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::optional<Address> got = acceptAddress(c.text);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_EQ(got->href, c.expected->href);
+      EXPECT_EQ(got->external, c.expected->external);
+    }
+  }
+}
+
+TEST(ExtractRefs, AsksTheResolverForEveryKey) {
+  std::vector<std::string> asked;
+  RefResolver resolve = [&](std::string_view key) -> std::optional<std::string> {
+    asked.emplace_back(key);
+    if (key == "page:plan") return std::string("note:01");
+    return std::nullopt;
+  };
+  std::vector<ResolvedRef> refs = extractRefs("[[Plan]] and @ana `#code`", resolve);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].target, std::optional<std::string>("note:01"));
+  EXPECT_EQ(refs[1].target, std::nullopt);
+  EXPECT_EQ(asked, (std::vector<std::string>{"page:plan", "person:ana"}));
+  EXPECT_EQ(extractRefs("@ana", RefResolver())[0].target, std::nullopt);
+}
+
+}  // namespace
+}  // namespace folian::documents
