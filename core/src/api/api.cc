@@ -20,6 +20,7 @@ const CommandTable& commands() {
     addRecordsCommands(t);
     addDocumentsCommands(t);
     addVaultCommands(t);
+    addEngineCommands(t);
     addTimeCommands(t);
     return t;
   }();

@@ -60,6 +60,7 @@ class Args {
 void addRecordsCommands(CommandTable& table);
 void addDocumentsCommands(CommandTable& table);
 void addVaultCommands(CommandTable& table);
+void addEngineCommands(CommandTable& table);
 void addTimeCommands(CommandTable& table);
 
 }  // namespace folian::api

@@ -1,8 +1,10 @@
 // What one engine session keeps between requests.
 #pragma once
 
+#include <deque>
 #include <optional>
 
+#include "folian/engine/engine.h"
 #include "folian/json.h"
 #include "folian/records/state.h"
 
@@ -13,6 +15,10 @@ struct SessionState {
   // meta, prefs, notebook) in their stored order. Null before a load.
   records::StatePtr state;
   json::Value rest;
+
+  // The last undoable results, oldest first, for undo and redo.
+  static constexpr std::size_t kJournalSize = 256;
+  std::deque<engine::OpResult> journal;
 
   bool loaded() const { return state != nullptr; }
 };

@@ -310,6 +310,13 @@ Value convertVersion1(const Value& doc) {
 
 }  // namespace
 
+std::optional<std::int64_t> stampSeconds(std::string_view stamp) {
+  if (!schema::isStamp(stamp) || !schema::isDay(stamp.substr(0, 10))) return std::nullopt;
+  auto p = parseMoment(stamp);
+  if (!p) return std::nullopt;
+  return p->wallSeconds;
+}
+
 std::string ljubljanaStamp(double ms) {
   auto seconds = static_cast<std::int64_t>(std::floor(ms / 1000.0));
   std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;

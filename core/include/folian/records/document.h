@@ -44,6 +44,9 @@ Result<LoadedVault> loadDocument(const json::Value& document);
 // text is written once per record version and reused.
 std::string writeDocument(const VaultState& state, const json::Value& rest);
 
+// Seconds since 1970-01-01T00:00:00 of a Stamp read as a naive wall time.
+std::optional<std::int64_t> stampSeconds(std::string_view stamp);
+
 // The wall time in Europe/Ljubljana ("YYYY-MM-DDTHH:MM:SS") of a moment in
 // milliseconds since the epoch, by the European summer-time rules.
 std::string ljubljanaStamp(double ms);
