@@ -79,7 +79,9 @@ Exec bulkExec(bool online) {
       if (!def) return OpError::invalid("Unknown op " + name);
       for (const std::string& id : def->ids)
         if (!step["args"].find(id)) return OpError::invalid(name + " needs " + id);
-      for (const auto& [op, a] : expandCall(*ctx.state(), name, step["args"])) {
+      for (const auto& expanded : expandCall(*ctx.state(), name, step["args"])) {
+        const std::string& op = expanded.first;
+        const Value& a = expanded.second;
         const OpDef* d = reg.find(op);
         if (!d) return OpError::invalid("Unknown op " + op);
         static const char* kNever[] = {"view.bulk", "view.bulkOnline", "agent.apply", "proposal.approve",
