@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "folian/time/dates.h"
 #include "folian/time/quick.h"
 #include "folian/unicode.h"
@@ -107,7 +109,7 @@ std::optional<HoursEntry> parseHours(std::string_view text, std::string_view tod
     if (!desc.empty()) desc.push_back(' ');
     desc += tokens[i].text;
   }
-  if (!hours || !(*hours > 0)) return std::nullopt;
+  if (!hours || !(*hours > 0) || !std::isfinite(*hours)) return std::nullopt;
   HoursEntry entry;
   entry.hours = *hours;
   entry.desc = desc.empty() ? "Work" : scan::utf8(desc);

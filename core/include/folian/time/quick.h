@@ -100,7 +100,7 @@ struct HoursEntry {
   std::string date;
   std::optional<std::string> dateTo;
 };
-// nullopt unless the line names more than 0 hours.
+// nullopt unless the line names a finite number of hours above 0.
 std::optional<HoursEntry> parseHours(std::string_view text, std::string_view today);
 json::Value hoursEntryToJson(const HoursEntry& entry);
 
