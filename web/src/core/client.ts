@@ -8,6 +8,7 @@
 import { compileCore, instantiateCore, type CoreExports, type CoreSource } from './module.ts';
 import type { WasiOptions } from './wasi.ts';
 import type { CoreResponse, ErrorCode, Failure, RefsResponse, ValueResponse } from './types.ts';
+import type { BlockNode, Cell, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
 
 interface Engine {
   readonly exports: CoreExports;
@@ -135,6 +136,43 @@ export class CoreClient {
 
   refsScan(text: string): RefsResponse {
     return this.call({ cmd: 'refs.scan', text }) as RefsResponse;
+  }
+
+  /** Block nodes of a note text; `foreign` for text from outside the workspace. */
+  mdBlocks(text: string, foreign = false): ValueResponse<BlockNode[]> {
+    return this.call({ cmd: 'md.blocks', text, foreign }) as ValueResponse<BlockNode[]>;
+  }
+
+  mdInline(text: string, foreign = false): ValueResponse<InlineNode[]> {
+    return this.call({ cmd: 'md.inline', text, foreign }) as ValueResponse<InlineNode[]>;
+  }
+
+  /** Plain text from the start of a document, at most `limit` characters (400 when absent). */
+  mdExcerpt(text: string, limit?: number): ValueResponse<string> {
+    const request = limit === undefined ? { cmd: 'md.excerpt', text } : { cmd: 'md.excerpt', text, limit };
+    return this.call(request) as ValueResponse<string>;
+  }
+
+  mdHeadings(text: string): ValueResponse<MdHeading[]> {
+    return this.call({ cmd: 'md.headings', text }) as ValueResponse<MdHeading[]>;
+  }
+
+  mdSections(text: string): ValueResponse<MdSection[]> {
+    return this.call({ cmd: 'md.sections', text }) as ValueResponse<MdSection[]>;
+  }
+
+  mdNumericCell(cell: Cell): ValueResponse<boolean> {
+    return this.call({ cmd: 'md.numericCell', cell }) as ValueResponse<boolean>;
+  }
+
+  /** The text with the task box on `line` swapped; unchanged when that line holds no task. */
+  mdToggleTask(text: string, line: number): ValueResponse<string> {
+    return this.call({ cmd: 'md.toggleTask', text, line }) as ValueResponse<string>;
+  }
+
+  /** References in text with their targets in the loaded vault (null when unresolved). */
+  mdRefs(text: string): ValueResponse<MdRef[]> {
+    return this.call({ cmd: 'md.refs', text }) as ValueResponse<MdRef[]>;
   }
 
   private start(): Engine {

@@ -1,0 +1,114 @@
+// Note text rendered in Debian's Chromium under the product's content security
+// policy: markup in a note must stay text and run nothing. The page under test
+// is built from e2e/markdown-page/ into a temporary folder, so it never ships.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, expect, test } from 'vitest';
+
+const webRoot = fileURLToPath(new URL('..', import.meta.url));
+const serveScript = path.join(webRoot, '../tools/serve.mjs');
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+let server: ChildProcess | undefined;
+let out: string;
+let profile: string;
+let baseUrl: string;
+let context: BrowserContext;
+let page: Page;
+const dialogs: string[] = [];
+const pageErrors: string[] = [];
+
+function startServer(root: string): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [serveScript, '--root', root, '--port', '0'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    server = child;
+    let text = '';
+    child.stdout.on('data', (chunk: Buffer) => {
+      text += chunk.toString();
+      const match = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
+      if (match?.[1] !== undefined) resolve(match[1]);
+    });
+    child.on('exit', (code) => {
+      reject(new Error(`tools/serve.mjs exited with ${String(code)}`));
+    });
+  });
+}
+
+beforeAll(async () => {
+  out = mkdtempSync(path.join(tmpdir(), 'folian-md-page-'));
+  await build({
+    configFile: false,
+    root: path.join(webRoot, 'e2e/markdown-page'),
+    base: './',
+    logLevel: 'warn',
+    build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
+  });
+  baseUrl = await startServer(out);
+  profile = mkdtempSync(path.join(tmpdir(), 'folian-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+  page = context.pages()[0] ?? (await context.newPage());
+  page.on('dialog', (dialog) => {
+    dialogs.push(dialog.message());
+    void dialog.dismiss();
+  });
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+}, 120_000);
+
+afterAll(async () => {
+  await context.close();
+  server?.kill('SIGTERM');
+  rmSync(profile, { recursive: true, force: true });
+  rmSync(out, { recursive: true, force: true });
+});
+
+async function renderNote(text: string): Promise<void> {
+  // A fresh load each time: a change of the fragment alone would not reload the page.
+  await page.goto('about:blank');
+  await page.goto(`${baseUrl}#${encodeURIComponent(text)}`);
+  await page.getByTestId('rendered').waitFor();
+  await page.waitForLoadState('networkidle');
+}
+
+test('a dialog opened by the page would be seen', async () => {
+  await renderNote('plain');
+  await page.evaluate(() => {
+    alert('probe');
+  });
+  expect(dialogs).toEqual(['probe']);
+  dialogs.length = 0;
+});
+
+test('markup in a note is shown as text and runs nothing', async () => {
+  const note = '<img src=x onerror=alert(1)>\n\n<script>alert(2)</script> [x](javascript:alert(3))';
+  await renderNote(note);
+  const rendered = page.getByTestId('rendered');
+  expect(await rendered.locator('p').first().textContent()).toBe('<img src=x onerror=alert(1)>');
+  expect(await rendered.locator('p').nth(1).textContent()).toBe('<script>alert(2)</script> [x](javascript:alert(3))');
+  expect(await page.getByText('<img src=x onerror=alert(1)>').isVisible()).toBe(true);
+  expect(await rendered.locator('img, script, a').count()).toBe(0);
+  expect(dialogs).toEqual([]);
+  expect(pageErrors).toEqual([]);
+});
