@@ -12,7 +12,8 @@ all: build web
 deps:
 	@tools/deps
 
-build: deps
+# The desktop host compiles in the built front end, so the native build needs it first.
+build: deps web
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)
 
@@ -37,8 +38,13 @@ test-web: web
 
 test: test-native test-web
 
-run: build web
-	@node tools/serve.mjs --root web/dist --port $(PORT)
+# The desktop app when there is a display; otherwise the built front end on 127.0.0.1.
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x $(BUILD)/bin/vantu-folian ]; then \
+	  exec $(BUILD)/bin/vantu-folian; \
+	else \
+	  exec node tools/serve.mjs --root web/dist --port $(PORT); \
+	fi
 
 bench: build web
 	@for b in $(BUILD)/bin/folian_bench_*; do echo "== $$b"; $$b || exit 1; done

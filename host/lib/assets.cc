@@ -107,9 +107,8 @@ const EmbeddedAsset* findAsset(std::span<const EmbeddedAsset> table, std::string
 std::optional<std::string> decompressAsset(const EmbeddedAsset& asset) {
   std::string out(asset.originalSize, '\0');
   std::size_t decodedSize = out.size();
-  BrotliDecoderResult result =
-      BrotliDecoderDecompress(asset.size, asset.data, &decodedSize,
-                              reinterpret_cast<std::uint8_t*>(out.data()));
+  BrotliDecoderResult result = BrotliDecoderDecompress(asset.size, asset.data, &decodedSize,
+                                                       reinterpret_cast<std::uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != asset.originalSize) {
     return std::nullopt;
   }

@@ -128,8 +128,7 @@ TEST_F(AssetTable, MissingForeignAndDamagedEntriesAreNotFound) {
 
 std::string metaPolicyOf(const std::string& html) {
   std::smatch match;
-  static const std::regex meta(
-      R"re(http-equiv="Content-Security-Policy"\s+content="([^"]*)")re");
+  static const std::regex meta(R"re(http-equiv="Content-Security-Policy"\s+content="([^"]*)")re");
   return std::regex_search(html, match, meta) ? match[1].str() : "";
 }
 

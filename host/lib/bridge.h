@@ -27,7 +27,7 @@ std::string bridgeScript(std::string_view nonce);
 
 struct BridgeCall {
   std::string command;
-  json::Value args;  // always an object
+  json::Value args;   // always an object
   std::string error;  // set when the message is refused; then the rest is empty
 };
 

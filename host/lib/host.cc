@@ -10,16 +10,27 @@
 namespace folian::host {
 
 WindowSettings mainWindowSettings() {
-  return {std::string(kMainWindowLabel), std::string(kProductName), appUrl(kEntryDocument),
-          kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight};
+  return {std::string(kMainWindowLabel),
+          std::string(kProductName),
+          appUrl(kEntryDocument),
+          kWindowWidth,
+          kWindowHeight,
+          kWindowMinWidth,
+          kWindowMinHeight};
 }
 
 WindowSettings noteWindowSettings(std::string label, std::string_view token) {
-  return {std::move(label), std::string(kProductName), appUrl(noteWindowPath(token)),
-          kWindowWidth, kWindowHeight, kWindowMinWidth, kWindowMinHeight};
+  return {std::move(label),
+          std::string(kProductName),
+          appUrl(noteWindowPath(token)),
+          kWindowWidth,
+          kWindowHeight,
+          kWindowMinWidth,
+          kWindowMinHeight};
 }
 
-Host::Host(std::span<const EmbeddedAsset> assets) : assets_(assets), noteWindows_(kMaxNoteWindows) {}
+Host::Host(std::span<const EmbeddedAsset> assets)
+    : assets_(assets), noteWindows_(kMaxNoteWindows) {}
 
 AssetResponse Host::answerRequest(std::string_view url) { return answerAssetRequest(assets_, url); }
 

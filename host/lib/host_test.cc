@@ -50,8 +50,7 @@ class FakeWindow : public HostWindow {
 
 class FakeShell : public Shell {
  public:
-  void createWindow(const WindowSettings& settings,
-                    std::function<void(ShellError)> done) override {
+  void createWindow(const WindowSettings& settings, std::function<void(ShellError)> done) override {
     created.push_back(settings);
     done(failure);
   }
@@ -250,7 +249,8 @@ TEST_F(HostCommands, MessagesWithoutTheWindowSecretAreRefused) {
 }
 
 TEST(Bridge, RepliesAreJsonTheScriptCanRead) {
-  EXPECT_EQ(bridgeReply(true, R"({"maximized":true})"), R"({"ok":true,"value":{"maximized":true}})");
+  EXPECT_EQ(bridgeReply(true, R"({"maximized":true})"),
+            R"({"ok":true,"value":{"maximized":true}})");
   EXPECT_EQ(bridgeReply(false, "Say \"no\""), R"({"ok":false,"error":"Say \"no\""})");
   std::string a = newBridgeNonce();
   EXPECT_EQ(a.size(), 32u);

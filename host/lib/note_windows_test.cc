@@ -15,9 +15,9 @@ TEST(WindowToken, ThirtySixHexDigitsOrHyphens) {
       {"5b0e7c1c-7b7c-4a8f-9a53-8d1f1d0f3a11", true},
       {"5B0E7C1C-7B7C-4A8F-9A53-8D1F1D0F3A11", true},  // the pages refuse it later
       {std::string(36, '-'), true},
-      {"5b0e7c1c7b7c4a8f9a538d1f1d0f3a11----", true},  // hyphen positions are not checked
-      {"5b0e7c1c-7b7c-4a8f-9a53-8d1f1d0f3a1", false},   // 35
-      {"5b0e7c1c-7b7c-4a8f-9a53-8d1f1d0f3a111", false}, // 37
+      {"5b0e7c1c7b7c4a8f9a538d1f1d0f3a11----", true},    // hyphen positions are not checked
+      {"5b0e7c1c-7b7c-4a8f-9a53-8d1f1d0f3a1", false},    // 35
+      {"5b0e7c1c-7b7c-4a8f-9a53-8d1f1d0f3a111", false},  // 37
       {"5b0e7c1c-7b7c-4a8f-9a53-8d1f1d0f3a1g", false},
       {"5b0e7c1c-7b7c-4a8f-9a53 8d1f1d0f3a11", false},
       {"5b0e7c1c-7b7c-4a8f-9a53-8d1f1d0f3a1\xc3", false},

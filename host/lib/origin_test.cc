@@ -10,9 +10,9 @@ TEST(AppWindowLabel, AcceptsMainAndNumberedNoteWindowsOnly) {
     const char* label;
     bool accepted;
   } cases[] = {
-      {"main", true},     {"note-1", true},    {"note-0042", true}, {"note-123456789", true},
-      {"Main", false},    {"main ", false},    {"note-", false},    {"note-1a", false},
-      {"note-a1", false}, {"note--1", false},  {"note-1 ", false},  {"notes-1", false},
+      {"main", true},     {"note-1", true},   {"note-0042", true}, {"note-123456789", true},
+      {"Main", false},    {"main ", false},   {"note-", false},    {"note-1a", false},
+      {"note-a1", false}, {"note--1", false}, {"note-1 ", false},  {"notes-1", false},
       {"", false},        {"note-١", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isAppWindowLabel(c.label), c.accepted) << c.label;

@@ -52,7 +52,8 @@ class Shell {
  public:
   virtual ~Shell() = default;
   // Creates a window without waiting for it; `done` gets the toolkit's error, if any.
-  virtual void createWindow(const WindowSettings& settings, std::function<void(ShellError)> done) = 0;
+  virtual void createWindow(const WindowSettings& settings,
+                            std::function<void(ShellError)> done) = 0;
 };
 
 // A command's answer: a JSON reply text, or (ok false) an error text.

@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "embed_assets: cannot compress %s\n", files[i].path.c_str());
       return 1;
     }
-    out += "// " + files[i].path + "\nalignas(16) const unsigned char kAsset" +
-           std::to_string(i) + "[] = {";
+    out += "// " + files[i].path + "\nalignas(16) const unsigned char kAsset" + std::to_string(i) +
+           "[] = {";
     for (std::size_t j = 0; j < compressed.size(); ++j) {
       if (j % 24 == 0) out += "\n ";
       out += std::to_string(static_cast<unsigned char>(compressed[j])) + ",";
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
   out += "const EmbeddedAsset kAssets[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string n = std::to_string(i);
-    out += "    {" + cppStringLiteral(files[i].path) + ", kAsset" + n + ", kAsset" + n +
-           "Size, " + std::to_string(files[i].bytes.size()) + "},\n";
+    out += "    {" + cppStringLiteral(files[i].path) + ", kAsset" + n + ", kAsset" + n + "Size, " +
+           std::to_string(files[i].bytes.size()) + "},\n";
   }
   out +=
       "};\n\n}  // namespace\n\nstd::span<const EmbeddedAsset> embeddedAssets() { return "

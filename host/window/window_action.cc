@@ -27,7 +27,7 @@ ParsedWindowAction parseWindowAction(const json::Value& args) {
     if (i > 0) expected += i + 1 == kWindowActionNames.size() ? " or " : ", ";
     expected += "\"" + std::string(kWindowActionNames[i]) + "\"";
   }
-  std::string problem = value == nullptr      ? "missing"
+  std::string problem = value == nullptr     ? "missing"
                         : !value->isString() ? "not a string"
                                              : "unknown: \"" + value->asString() + "\"";
   return {std::nullopt, "action " + problem + "; expected " + expected};

@@ -23,10 +23,14 @@ TEST(WindowAction, ResizeActionsMapToTheirEdges) {
     const char* name;
     WindowEdge edge;
   } cases[] = {
-      {"resize-north", WindowEdge::north},          {"resize-south", WindowEdge::south},
-      {"resize-east", WindowEdge::east},            {"resize-west", WindowEdge::west},
-      {"resize-north-east", WindowEdge::northEast}, {"resize-north-west", WindowEdge::northWest},
-      {"resize-south-east", WindowEdge::southEast}, {"resize-south-west", WindowEdge::southWest},
+      {"resize-north", WindowEdge::north},
+      {"resize-south", WindowEdge::south},
+      {"resize-east", WindowEdge::east},
+      {"resize-west", WindowEdge::west},
+      {"resize-north-east", WindowEdge::northEast},
+      {"resize-north-west", WindowEdge::northWest},
+      {"resize-south-east", WindowEdge::southEast},
+      {"resize-south-west", WindowEdge::southWest},
   };
   for (const Case& c : cases) {
     std::optional<WindowEdge> edge = resizeEdgeOf(*windowActionFromName(c.name));
@@ -40,14 +44,9 @@ TEST(WindowAction, ResizeActionsMapToTheirEdges) {
 
 TEST(WindowAction, RefusalsNameEveryExpectedValue) {
   const json::Value cases[] = {
-      json::Value::object({}),
-      argsWith(nullptr),
-      argsWith(3),
-      argsWith("Maximize"),
-      argsWith("toggle_maximize"),
-      argsWith(""),
-      argsWith("resize-north "),
-      json::Value("state"),
+      json::Value::object({}),   argsWith(nullptr),           argsWith(3),
+      argsWith("Maximize"),      argsWith("toggle_maximize"), argsWith(""),
+      argsWith("resize-north "), json::Value("state"),
   };
   for (const json::Value& args : cases) {
     ParsedWindowAction parsed = parseWindowAction(args);

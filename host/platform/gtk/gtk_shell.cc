@@ -61,8 +61,7 @@ class GtkHostWindow : public HostWindow {
     webkit_settings_set_enable_developer_extras(webSettings, shell.options.automation);
     view_ = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context, "user-content-manager", manager_,
-        "settings", webSettings, "is-controlled-by-automation", shell.options.automation,
-        nullptr));
+        "settings", webSettings, "is-controlled-by-automation", shell.options.automation, nullptr));
     g_object_unref(webSettings);
 
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -78,7 +77,7 @@ class GtkHostWindow : public HostWindow {
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect_after(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPress), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
@@ -148,9 +147,9 @@ class GtkHostWindow : public HostWindow {
 
  private:
   void addScript(const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager_, script);
     webkit_user_script_unref(script);
   }
@@ -236,9 +235,8 @@ class GtkHostWindow : public HostWindow {
       return TRUE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     if (uri == nullptr || !self->shell_.delegate->allowNavigation(uri)) {
@@ -312,7 +310,8 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   gsize size = answer.body.size();
   GBytes* bytes = g_bytes_new_take(g_memdup2(answer.body.data(), size), size);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status),
                                         answer.status == 200 ? "OK" : "Not Found");
   webkit_uri_scheme_response_set_content_type(response, answer.contentType.c_str());
@@ -339,13 +338,12 @@ void onInitializeNotificationPermissions(WebKitWebContext* context, gpointer) {
 
 gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
   const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  std::string folder = special != nullptr
-                           ? std::string(special)
-                           : std::string(g_get_home_dir()) + "/Downloads";
+  std::string folder =
+      special != nullptr ? std::string(special) : std::string(g_get_home_dir()) + "/Downloads";
   g_mkdir_with_parents(folder.c_str(), 0700);
-  std::string path = downloadTarget(folder, suggested != nullptr ? suggested : "", [](const std::string& p) {
-    return g_file_test(p.c_str(), G_FILE_TEST_EXISTS);
-  });
+  std::string path = downloadTarget(
+      folder, suggested != nullptr ? suggested : "",
+      [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_EXISTS); });
   char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (uri == nullptr) {
     webkit_download_cancel(download);
@@ -411,8 +409,8 @@ bool GtkShell::start(std::string& error) {
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerSchemeRequest,
-                                         state_.get(), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerSchemeRequest, state_.get(),
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -428,7 +426,8 @@ bool GtkShell::start(std::string& error) {
 }
 
 void GtkShell::run(const WindowSettings& mainWindow) {
-  createWindow(mainWindow, [](ShellError) {});
+  // Created before the loop runs, so a driver that connects early finds it.
+  new GtkHostWindow(*state_, mainWindow);
   gtk_main();
 }
 

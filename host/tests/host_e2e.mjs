@@ -1,0 +1,398 @@
+#!/usr/bin/env node
+// Drives the real desktop host through WebKitWebDriver on a private virtual display.
+//
+//   node host/tests/host_e2e.mjs <path to vantu-folian> [--screenshot FILE]
+//
+// Starts Xvfb (on a display it picks itself), a window manager, the driver and, through the
+// driver, the host in automation mode with a throwaway data folder. Prints one line per check
+// and exits non-zero when any check fails. Needs no display of its own.
+
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdtemp, rm, writeFile, access } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+const [hostBinary, ...rest] = process.argv.slice(2);
+if (!hostBinary) {
+  console.error('usage: node host_e2e.mjs <vantu-folian> [--screenshot FILE]');
+  process.exit(2);
+}
+const screenshotFile = rest[0] === '--screenshot' ? rest[1] : undefined;
+
+const APP_URL = 'quarn://localhost/index.html';
+const CSP =
+  "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:; " +
+  "media-src blob:; font-src 'self'; worker-src 'self'; connect-src 'self' blob:; object-src 'none'; " +
+  "base-uri 'none'; form-action 'none'; frame-src 'none'";
+
+const children = [];
+let failures = 0;
+
+function start(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'pipe'], ...options });
+  let stderr = '';
+  child.stderr?.on('data', (chunk) => {
+    stderr += chunk;
+  });
+  child.stderrText = () => stderr;
+  children.push(child);
+  return child;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(what, probe, limitMs = 15000) {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const value = await probe().catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+async function freePort() {
+  const server = createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  return port;
+}
+
+async function startDisplay() {
+  const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let text = '';
+  const display = await Promise.race([
+    new Promise((resolve) => {
+      xvfb.stdio[3].on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) resolve(`:${text.trim()}`);
+      });
+    }),
+    once(xvfb, 'exit').then(() => {
+      throw new Error(`Xvfb did not start: ${xvfb.stderrText()}`);
+    }),
+  ]);
+  return display;
+}
+
+// --- WebDriver over HTTP ------------------------------------------------------------------
+
+let base = '';
+async function wd(method, route, body) {
+  const response = await fetch(base + route, {
+    method,
+    headers: body ? { 'Content-Type': 'application/json' } : {},
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  const json = await response.json();
+  if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
+  return json.value;
+}
+
+let session = '';
+const run = (script, args = []) => wd('POST', `/session/${session}/execute/sync`, { script, args });
+const runAsync = (script, args = []) => wd('POST', `/session/${session}/execute/async`, { script, args });
+
+// Calls a host command from the current window's page: {ok, value} or {ok: false, error}.
+const invoke = (command, args) =>
+  runAsync(
+    `const [command, args, done] = arguments;
+     window.__QUARN_HOST__.invoke(command, args).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error: String(error) }));`,
+    [command, args],
+  );
+
+const handles = () => wd('GET', `/session/${session}/window/handles`);
+const switchTo = (handle) => wd('POST', `/session/${session}/window`, { handle });
+
+function check(name, condition, detail) {
+  if (condition) {
+    console.log(`ok - ${name}`);
+  } else {
+    failures += 1;
+    console.log(`not ok - ${name}${detail === undefined ? '' : `: ${JSON.stringify(detail)}`}`);
+  }
+}
+
+const titlebarMounted = () =>
+  run(`return document.querySelectorAll('[data-quarn-titlebar]').length === 1 &&
+              document.readyState === 'complete';`);
+
+// --- the checks ---------------------------------------------------------------------------
+
+async function checkTitlebar() {
+  await waitFor('the title bar', titlebarMounted);
+  const view = await run(`
+    const header = document.querySelector('[data-quarn-titlebar]');
+    const first = window.__QUARN_TITLEBAR__;
+    const again = mountQuarnTitlebar('Other', () => Promise.resolve({ maximized: true }));
+    return {
+      same: again === first,
+      count: document.querySelectorAll('[data-quarn-titlebar]').length,
+      firstChild: document.body.firstElementChild === header,
+      label: header.getAttribute('aria-label'),
+      desktop: document.documentElement.hasAttribute('data-quarn-desktop'),
+      buttons: [...header.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')),
+      handles: header.querySelectorAll('.quarn-window-resize').length,
+      dragText: header.querySelector('[data-quarn-drag]').textContent,
+    };`);
+  check('a second mount returns the first controller and builds nothing', view.same && view.count === 1, view);
+  check('the title bar is the first element of the body', view.firstChild && view.desktop, view);
+  check(
+    'the title bar carries its label, buttons and handles',
+    view.label === 'Vantu Folian window' &&
+      view.dragText === 'Vantu Folian' &&
+      view.handles === 8 &&
+      JSON.stringify(view.buttons) ===
+        JSON.stringify(['Back', 'Forward', 'Minimize window', 'Maximize window', 'Close window']),
+    view,
+  );
+
+  const frame = await runAsync(`
+    const done = arguments[0];
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    const inner = frame.contentWindow;
+    const result = {
+      titlebar: frame.contentDocument.querySelector('[data-quarn-titlebar]') !== null,
+      mount: typeof inner.mountQuarnTitlebar,
+      bridge: typeof inner.__QUARN_HOST__,
+    };
+    const channel = inner.webkit && inner.webkit.messageHandlers && inner.webkit.messageHandlers.quarn;
+    const message = JSON.stringify({ command: 'quarn_window', args: { action: 'toggle-maximize' } });
+    const raw = channel ? channel.postMessage(message) : Promise.resolve(null);
+    raw.then((reply) => { result.raw = reply; frame.remove(); done(result); },
+             (error) => { result.raw = String(error); frame.remove(); done(result); });`);
+  check(
+    'a frame gets no title bar and no bridge',
+    !frame.titlebar && frame.mount === 'undefined' && frame.bridge === 'undefined',
+    frame,
+  );
+  check(
+    'a frame posting on the raw channel is refused',
+    frame.raw === null || frame.raw === '{"ok":false,"error":"Only the top frame of an app window can call the host"}',
+    frame,
+  );
+}
+
+async function checkMaximize() {
+  const state = await invoke('quarn_window', { action: 'state' });
+  check(
+    '"state" answers {"maximized":false}',
+    state.ok && JSON.stringify(state.value) === '{"maximized":false}',
+    state,
+  );
+  const toggled = await invoke('quarn_window', { action: 'toggle-maximize' });
+  check('"toggle-maximize" maximizes', toggled.ok && toggled.value.maximized === true, toggled);
+  const after = await invoke('quarn_window', { action: 'state' });
+  check('"state" then answers {"maximized":true}', after.ok && after.value.maximized === true, after);
+  // The chrome asks for the state after resizes and reflects it.
+  const reflected = await waitFor('the chrome to reflect the maximized window', () =>
+    run(`const b = document.querySelectorAll('.quarn-window-controls button')[1];
+         return document.documentElement.getAttribute('data-quarn-maximized') === 'true' &&
+           b.getAttribute('aria-label') === 'Restore window' &&
+           b.querySelector('path').getAttribute('d') === 'M8 8h10v10H8zM6 15H4V4h11v2';`),
+  ).catch(() => false);
+  check('the title bar shows the restore button once maximized', reflected);
+  const back = await invoke('quarn_window', { action: 'toggle-maximize' });
+  check('a second "toggle-maximize" restores', back.ok && back.value.maximized === false, back);
+  const unknown = await invoke('quarn_window', { action: 'explode' });
+  check(
+    'an unknown action is refused naming the expected values',
+    !unknown.ok && unknown.error.includes('"resize-south-west"'),
+    unknown,
+  );
+}
+
+async function checkCloseRequest(display) {
+  await run(`window.__closeRequests = 0;
+             addEventListener('quarn-close-request', () => { window.__closeRequests += 1; });`);
+  const closer = start('wmctrl', ['-c', 'Vantu Folian'], { env: { ...process.env, DISPLAY: display } });
+  await once(closer, 'exit');
+  const raised = await waitFor('the close request', () => run('return window.__closeRequests === 1;')).catch(
+    () => false,
+  );
+  check('a system close request raises "quarn-close-request"', raised);
+  await sleep(300);
+  const stays = (await handles()).length === 1 && (await run('return location.href;')) === APP_URL;
+  check('the window stays after a close request', stays);
+  const clicked = await run(`
+    document.querySelector('.quarn-window-close').click();
+    return window.__closeRequests;`);
+  check(
+    'the Close button raises the same event and does not close',
+    clicked === 2 && (await handles()).length === 1,
+    clicked,
+  );
+}
+
+async function checkGuard() {
+  await run('window.__marker = 42;');
+  const opened = await run(`
+    const before = location.href;
+    const popup = window.open('${APP_URL}', '_blank');
+    location.href = 'https://example.com/';
+    return { popup: popup === null, before };`);
+  await sleep(500);
+  const after = await run('return { href: location.href, marker: window.__marker };');
+  check(
+    'navigation to an outside URL leaves the page where it was',
+    after.href === APP_URL && after.marker === 42,
+    after,
+  );
+  check('window.open is refused', opened.popup && (await handles()).length === 1, opened);
+}
+
+async function checkPolicy() {
+  const policy = await runAsync(`
+    const done = arguments[0];
+    fetch('/index.html').then((response) => done(response.headers.get('content-security-policy')),
+                              (error) => done('fetch failed: ' + error));`);
+  check('the entry document is served with the content security policy header', policy === CSP, policy);
+  const inline = await runAsync(`
+    const done = arguments[0];
+    let violation = null;
+    document.addEventListener('securitypolicyviolation', (event) => { violation = event.violatedDirective; }, { once: true });
+    const script = document.createElement('script');
+    script.textContent = 'window.__inlineRan = true;';
+    document.body.appendChild(script);
+    setTimeout(() => done({ ran: window.__inlineRan === true, violation }), 200);`);
+  check('an inline script is refused', !inline.ran && /^script-src/.test(inline.violation ?? ''), inline);
+}
+
+async function checkNoteWindows() {
+  const main = (await handles())[0];
+  const badToken = await invoke('quarn_new_window', { token: 'not-a-token' });
+  check(
+    'a bad token gets "Invalid window capability"',
+    !badToken.ok && badToken.error === 'Invalid window capability',
+    badToken,
+  );
+
+  const labels = [];
+  for (let i = 0; i < 8; i++) {
+    const reply = await run('return crypto.randomUUID();').then((token) => invoke('quarn_new_window', { token }));
+    labels.push(reply.ok ? reply.value : reply.error);
+  }
+  check(
+    'eight note windows open as note-1 … note-8',
+    JSON.stringify(labels) ===
+      JSON.stringify(['note-1', 'note-2', 'note-3', 'note-4', 'note-5', 'note-6', 'note-7', 'note-8']),
+    labels,
+  );
+  const all = await waitFor('nine windows', async () => ((await handles()).length === 9 ? handles() : null));
+
+  const ninth = await invoke('quarn_new_window', { token: '00000000-0000-0000-0000-000000000000' });
+  check('the ninth is refused', !ninth.ok && ninth.error === 'Up to eight note windows can be open at once', ninth);
+
+  // A note window serves the entry document with its token and gets its own title bar.
+  const note = all.find((handle) => handle !== main);
+  await switchTo(note);
+  await waitFor('the note window page', titlebarMounted);
+  const noteUrl = await run('return location.href;');
+  check(
+    'a note window loads the entry document with its token',
+    /^quarn:\/\/localhost\/index\.html\?quarn-window=[0-9a-f-]{36}$/.test(noteUrl),
+    noteUrl,
+  );
+  const noteState = await invoke('quarn_window', { action: 'state' });
+  check('a note window may control its own frame', noteState.ok && noteState.value.maximized === false, noteState);
+  await invoke('quarn_window', { action: 'close' }).catch(() => null);
+  const closed = await waitFor('the note window to close', async () =>
+    (await handles()).length === 8 ? true : null,
+  ).catch(() => false);
+  check('"close" destroys the window', closed);
+
+  await switchTo(main);
+  const next = await invoke('quarn_new_window', { token: 'ABCDEF01-2345-6789-ABCD-EF0123456789' });
+  check('after one closes the next opens with the next number', next.ok && next.value === 'note-9', next);
+}
+
+async function checkBlobPage() {
+  await run(`
+    const url = URL.createObjectURL(new Blob(['<!doctype html><p>blob page</p>'], { type: 'text/html' }));
+    location.href = url;`);
+  const href = await waitFor('the blob page', async () => {
+    const state = await run('return document.readyState === "complete" ? location.href : null;');
+    return state && state.startsWith('blob:') ? state : null;
+  }).catch(() => null);
+  check('a blob URL of the app origin may be loaded', href?.startsWith('blob:quarn://localhost/'), href);
+  if (!href) return;
+  const view = await run(`return {
+    titlebar: document.querySelector('[data-quarn-titlebar]') !== null,
+    desktop: document.documentElement.hasAttribute('data-quarn-desktop') };`);
+  check('a page off the app origin gets no title bar', !view.titlebar && !view.desktop, view);
+  const refused = await invoke('quarn_new_window', { token: '00000000-0000-0000-0000-000000000000' });
+  check(
+    'a blob page may not open note windows',
+    !refused.ok && refused.error === 'Only a local app window can open a note window',
+    refused,
+  );
+  const frame = await invoke('quarn_window', { action: 'state' });
+  check(
+    'a blob page may not control the frame',
+    !frame.ok && frame.error === 'Only a local app window can control its own frame',
+    frame,
+  );
+}
+
+async function main() {
+  await access(hostBinary);
+  const work = await mkdtemp(path.join(tmpdir(), 'folian-host-e2e-'));
+  try {
+    const display = await startDisplay();
+    const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' };
+    delete env.WAYLAND_DISPLAY;
+    const ready = path.join(work, 'wm-ready');
+    start('openbox', ['--startup', `touch ${ready}`], { env });
+    await waitFor('the window manager', () => access(ready).then(() => true));
+
+    const port = await freePort();
+    start('WebKitWebDriver', [`--port=${port}`], { env });
+    base = `http://127.0.0.1:${port}`;
+    await waitFor('the driver', async () => (await wd('GET', '/status')).ready);
+
+    const created = await wd('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': {
+            binary: path.resolve(hostBinary),
+            args: ['--automation', `--data-dir=${path.join(work, 'data')}`],
+          },
+        },
+      },
+    });
+    session = created.sessionId;
+
+    await checkTitlebar();
+    if (screenshotFile) {
+      await sleep(1000);
+      const png = await wd('GET', `/session/${session}/screenshot`);
+      await writeFile(screenshotFile, Buffer.from(png, 'base64'));
+    }
+    await checkMaximize();
+    await checkCloseRequest(display);
+    await checkGuard();
+    await checkPolicy();
+    await checkNoteWindows();
+    await checkBlobPage();
+  } catch (error) {
+    failures += 1;
+    console.log(`not ok - ${error.message}`);
+  } finally {
+    if (session) await wd('DELETE', `/session/${session}`).catch(() => null);
+    for (const child of children.reverse()) child.kill('SIGTERM');
+    await rm(work, { recursive: true, force: true });
+  }
+  console.log(failures === 0 ? 'all host checks passed' : `${failures} host check(s) failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+await main();
