@@ -2,6 +2,7 @@
 // that undo and redo read, and the document's activity and bookkeeping.
 #include "api/commands.h"
 #include "api/session_state.h"
+#include "folian/engine/catalogue.h"
 #include "folian/engine/engine.h"
 #include "folian/records/model.h"
 #include "records/record_rules.h"
@@ -71,8 +72,18 @@ Result<Answer> runOp(const Value& req, SessionState& session) {
   return Answer(Fields{{"result", engine::resultToJson(result)}});
 }
 
+Result<Answer> impact(const Value& req, SessionState& session) {
+  auto id = Args(req).string("id");
+  if (!id) return id.error();
+  if (!session.loaded()) return OpError{ErrorCode::locked, "No vault is loaded.", std::nullopt, std::nullopt};
+  return Answer(valueOf(engine::impactOf(*session.state, *id)));
+}
+
 }  // namespace
 
-void addEngineCommands(CommandTable& t) { t.push_back({"op", runOp}); }
+void addEngineCommands(CommandTable& t) {
+  t.push_back({"op", runOp});
+  t.push_back({"impact", impact});
+}
 
 }  // namespace folian::api

@@ -2,6 +2,8 @@
 // engine-level operations: undo, redo and the bulk operations.
 #include <algorithm>
 
+#include "engine/ops.h"
+#include "folian/engine/catalogue.h"
 #include "folian/engine/engine.h"
 #include "folian/unicode.h"
 
@@ -106,14 +108,32 @@ Exec bulkExec(bool online) {
   };
 }
 
+}  // namespace
+
+void addEngineOps(ExecTable& execs) {
+  execs["undo"] = [](OpContext& ctx, const Value& args) { return runReversal(ctx, args, true); };
+  execs["redo"] = [](OpContext& ctx, const Value& args) { return runReversal(ctx, args, false); };
+  execs["view.bulk"] = bulkExec(false);
+  execs["view.bulkOnline"] = bulkExec(true);
+}
+
+namespace {
+
+// Registers, in catalogue order, every operation whose exec exists.
 Registry build() {
+  ExecTable execs;
+  addEngineOps(execs);
+  addIntakeOps(execs);
   Registry r;
-  r.define({"undo", "Undo", false, false, {"web", "cli"}, {}, false, false,
-            [](OpContext& ctx, const Value& args) { return runReversal(ctx, args, true); }});
-  r.define({"redo", "Redo", false, false, {"web", "cli"}, {}, false, false,
-            [](OpContext& ctx, const Value& args) { return runReversal(ctx, args, false); }});
-  r.define({"view.bulk", "Change several", false, true, {"web", "cli"}, {}, false, false, bulkExec(false)});
-  r.define({"view.bulkOnline", "Change several", true, true, {"web", "cli"}, {}, false, false, bulkExec(true)});
+  for (const CatalogueEntry& c : catalogue()) {
+    auto exec = execs.find(c.name);
+    if (exec == execs.end()) continue;
+    r.define({std::string(c.name), std::string(c.label), c.online, c.undoable,
+              std::vector<std::string>(c.roles.begin(), c.roles.end()),
+              std::vector<std::string>(c.ids.begin(), c.ids.end()), c.bulk, c.isProtected, exec->second});
+  }
+  if (r.find("todo.status")) r.alias("task.setStatus", "todo.status", false);
+  if (r.find("todo.move")) r.alias("task.move", "todo.move", false);
   return r;
 }
 

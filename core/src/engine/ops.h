@@ -1,0 +1,16 @@
+// How the operation files hand their execs to the registry.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "folian/engine/engine.h"
+
+namespace folian::engine {
+
+using ExecTable = std::map<std::string, Exec, std::less<>>;
+
+void addEngineOps(ExecTable& execs);  // undo, redo, the bulk operations
+void addIntakeOps(ExecTable& execs);  // agents, proposals, outside edits, note properties
+
+}  // namespace folian::engine
