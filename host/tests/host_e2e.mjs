@@ -9,7 +9,7 @@
 
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdtemp, rm, writeFile, access } from 'node:fs/promises';
+import { access, mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -343,13 +343,103 @@ async function checkBlobPage() {
   );
 }
 
+async function checkPlatform(work) {
+  const mode = (await stat(path.join(work, 'data'))).mode & 0o777;
+  check('the web storage folder is private', mode === 0o700, mode.toString(8));
+  const permission = await run('return Notification.permission;');
+  check('notifications from the app origin need no prompt', permission === 'granted', permission);
+
+  const downloads = path.join(work, 'home', 'Downloads');
+  for (let i = 0; i < 2; i++) {
+    await run(`
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob(['backup ${i}'], { type: 'application/octet-stream' }));
+      link.download = 'vantu-folian-e2e.quarn';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();`);
+    await waitFor('the download', async () => (await readdir(downloads)).length === i + 1).catch(() => false);
+  }
+  const saved = await readdir(downloads).catch(() => []);
+  check(
+    'downloads go to the download folder and never overwrite',
+    JSON.stringify(saved.sort()) === JSON.stringify(['vantu-folian-e2e (2).quarn', 'vantu-folian-e2e.quarn']),
+    saved,
+  );
+}
+
+const storeScript = (operation) => `
+  const [value, done] = arguments;
+  const request = indexedDB.open('quarn-e2e', 1);
+  request.onupgradeneeded = () => request.result.createObjectStore('kv');
+  request.onerror = () => done('open failed');
+  request.onsuccess = () => {
+    const db = request.result;
+    const tx = db.transaction('kv', 'readwrite', { durability: 'strict' });
+    const store = tx.objectStore('kv');
+    ${operation}
+  };`;
+
+const writeStored = (value) =>
+  runAsync(storeScript(`store.put(value, 'key'); tx.oncomplete = () => { db.close(); done('written'); };`), [value]);
+const readStored = () =>
+  runAsync(storeScript(`const get = store.get('key'); get.onsuccess = () => done(get.result ?? null);`), [null]);
+
+async function closeAllWindows() {
+  for (const handle of await handles()) {
+    await switchTo(handle);
+    await invoke('quarn_window', { action: 'close' }).catch(() => null);
+  }
+  // With its last window gone the process ends and the driver loses its windows.
+  return waitFor('the host to end', async () => {
+    const left = await handles().catch(() => []);
+    return left.length === 0;
+  }).catch(() => false);
+}
+
+async function checkStartFailure() {
+  const env = { ...process.env, GDK_BACKEND: 'x11' };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const host = start(hostBinary, ['--data-dir=' + path.join(tmpdir(), 'folian-host-e2e-nodisplay')], { env });
+  const [code] = await once(host, 'exit');
+  const firstLine = host.stderrText().split('\n')[0];
+  check(
+    'without a display the host fails with its message',
+    code !== 0 && firstLine === 'Could not start the local application',
+    { code, firstLine },
+  );
+  await rm(path.join(tmpdir(), 'folian-host-e2e-nodisplay'), { recursive: true, force: true });
+}
+
+async function newSession(work) {
+  const created = await wd('POST', '/session', {
+    capabilities: {
+      alwaysMatch: {
+        'webkitgtk:browserOptions': {
+          binary: path.resolve(hostBinary),
+          args: ['--automation', `--data-dir=${path.join(work, 'data')}`],
+        },
+      },
+    },
+  });
+  session = created.sessionId;
+  await waitFor('the title bar', titlebarMounted);
+}
+
 async function main() {
   await access(hostBinary);
   const work = await mkdtemp(path.join(tmpdir(), 'folian-host-e2e-'));
   try {
     const display = await startDisplay();
-    const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' };
-    delete env.WAYLAND_DISPLAY;
+    const env = {
+      ...process.env,
+      DISPLAY: display,
+      HOME: path.join(work, 'home'),
+      NO_AT_BRIDGE: '1',
+      GTK_A11Y: 'none',
+    };
+    for (const name of ['WAYLAND_DISPLAY', 'XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) delete env[name];
     const ready = path.join(work, 'wm-ready');
     start('openbox', ['--startup', `touch ${ready}`], { env });
     await waitFor('the window manager', () => access(ready).then(() => true));
@@ -359,18 +449,7 @@ async function main() {
     base = `http://127.0.0.1:${port}`;
     await waitFor('the driver', async () => (await wd('GET', '/status')).ready);
 
-    const created = await wd('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': {
-            binary: path.resolve(hostBinary),
-            args: ['--automation', `--data-dir=${path.join(work, 'data')}`],
-          },
-        },
-      },
-    });
-    session = created.sessionId;
-
+    await newSession(work);
     await checkTitlebar();
     if (screenshotFile) {
       await sleep(1000);
@@ -381,8 +460,18 @@ async function main() {
     await checkCloseRequest(display);
     await checkGuard();
     await checkPolicy();
+    await checkPlatform(work);
+    check('a value is stored in the web storage', (await writeStored('kept')) === 'written');
     await checkNoteWindows();
+    check('closing the last window ends the host', await closeAllWindows());
+    await wd('DELETE', `/session/${session}`).catch(() => null);
+    session = '';
+
+    await newSession(work);
+    const kept = await readStored();
+    check('the web storage survives a restart', kept === 'kept', kept);
     await checkBlobPage();
+    await checkStartFailure();
   } catch (error) {
     failures += 1;
     console.log(`not ok - ${error.message}`);

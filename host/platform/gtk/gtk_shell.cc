@@ -79,6 +79,7 @@ class GtkHostWindow : public HostWindow {
     g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
     g_signal_connect_after(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPress), this);
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(onButtonRelease), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(view_, "close", G_CALLBACK(onPageClose), this);
@@ -122,15 +123,17 @@ class GtkHostWindow : public HostWindow {
     if (waitSource_ == 0) waitSource_ = g_timeout_add(kStateChangeWaitMs, onWaitOver, this);
   }
 
+  // Without a button held (a quick click released before the request arrived) a move or resize
+  // would end at once, so nothing is started.
   ShellError beginMove() override {
-    if (!pressed_) return "No mouse button is down in this window";
+    if (!pressed_) return std::nullopt;
     gtk_window_begin_move_drag(window_, pressButton_, pressX_, pressY_, pressTime_);
     pressed_ = false;
     return std::nullopt;
   }
 
   ShellError beginResize(WindowEdge edge) override {
-    if (!pressed_) return "No mouse button is down in this window";
+    if (!pressed_) return std::nullopt;
     static constexpr GdkWindowEdge kEdges[] = {
         GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_EAST,
         GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_NORTH_WEST,
@@ -224,6 +227,12 @@ class GtkHostWindow : public HostWindow {
       self->pressY_ = static_cast<gint>(event->y_root);
       self->pressTime_ = event->time;
     }
+    return FALSE;
+  }
+
+  // A move or resize starts only while the button that went down is still held.
+  static gboolean onButtonRelease(GtkWidget*, GdkEventButton*, gpointer data) {
+    static_cast<GtkHostWindow*>(data)->pressed_ = false;
     return FALSE;
   }
 
