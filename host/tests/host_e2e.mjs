@@ -343,6 +343,93 @@ async function checkBlobPage() {
   );
 }
 
+// The title bar's own behaviour, remounted on the main page with a recording stand-in for the
+// bridge.
+async function checkChromeBehaviour() {
+  const seen = await runAsync(`
+    const done = arguments[0];
+    window.__QUARN_TITLEBAR__.dispose();
+    const disposed = !document.querySelector('[data-quarn-titlebar]') &&
+      !document.documentElement.hasAttribute('data-quarn-desktop') && !('__QUARN_TITLEBAR__' in window);
+    const calls = [];
+    let answer = { maximized: true };
+    const controller = mountQuarnTitlebar('Vantu Folian', (action) => {
+      calls.push(action);
+      return answer === 'fail' ? Promise.reject('no') : Promise.resolve(answer);
+    });
+    const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+    const header = document.querySelector('[data-quarn-titlebar]');
+    const drag = header.querySelector('[data-quarn-drag]');
+    const [back, forward, , maximize] = header.querySelectorAll('button');
+    const status = header.querySelector('.quarn-window-status');
+    const north = header.querySelector('.quarn-window-resize-north');
+    const press = (target, init) =>
+      target.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, ...init }));
+    (async () => {
+      await tick();
+      const result = { disposed, mountedState: calls.join(), maximizedLabel: maximize.getAttribute('aria-label') };
+      calls.length = 0;
+      press(north, { button: 0 });
+      press(drag, { button: 0, detail: 1 });
+      press(drag, { button: 0, detail: 2 });
+      press(drag, { button: 1, detail: 1 });
+      await tick();
+      result.whileMaximized = calls.join();
+      answer = { maximized: false };
+      maximize.click();
+      await tick();
+      await tick();
+      calls.length = 0;
+      press(north, { button: 0 });
+      result.restored = { calls: calls.join(), label: maximize.getAttribute('aria-label'),
+                          attribute: document.documentElement.getAttribute('data-quarn-maximized') };
+      let backs = 0;
+      result.disabledAtFirst = back.disabled && forward.disabled;
+      controller.setNavigation({ canBack: true, canForward: false, back: () => { backs += 1; }, forward() {} });
+      back.click();
+      result.navigation = { backs, backEnabled: !back.disabled, forwardDisabled: forward.disabled };
+      answer = 'fail';
+      maximize.click();
+      await tick();
+      await tick();
+      result.status = status.textContent;
+      result.keptState = document.documentElement.getAttribute('data-quarn-maximized');
+      controller.dispose();
+      done(result);
+    })();`);
+  check('dispose removes the title bar, the root attribute and the controller', seen.disposed, seen);
+  check(
+    'mounting asks for the state and reflects it',
+    seen.mountedState === 'state' && seen.maximizedLabel === 'Restore window',
+    seen,
+  );
+  check(
+    'while maximized the handles do nothing; the drag area drags and a double click toggles',
+    seen.whileMaximized === 'drag,toggle-maximize',
+    seen,
+  );
+  check(
+    'once restored the handles resize',
+    seen.restored.calls === 'resize-north' &&
+      seen.restored.label === 'Maximize window' &&
+      seen.restored.attribute === 'false',
+    seen,
+  );
+  check(
+    'navigation buttons follow setNavigation',
+    seen.disabledAtFirst &&
+      seen.navigation.backs === 1 &&
+      seen.navigation.backEnabled &&
+      seen.navigation.forwardDisabled,
+    seen,
+  );
+  check(
+    'a failed action shows the fallback text and keeps the last state',
+    seen.status === 'Window control unavailable. Use the desktop window menu.' && seen.keptState === 'false',
+    seen,
+  );
+}
+
 async function checkPlatform(work) {
   const mode = (await stat(path.join(work, 'data'))).mode & 0o777;
   check('the web storage folder is private', mode === 0o700, mode.toString(8));
@@ -460,6 +547,7 @@ async function main() {
     await checkCloseRequest(display);
     await checkGuard();
     await checkPolicy();
+    await checkChromeBehaviour();
     await checkPlatform(work);
     check('a value is stored in the web storage', (await writeStored('kept')) === 'written');
     await checkNoteWindows();
