@@ -1,9 +1,13 @@
 // folian: the command-line tool on the core.
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string_view>
 
 #include "core_session.h"
+#include "folian/time/dates.h"
+#include "wall_clock.h"
 
 namespace {
 
@@ -13,8 +17,42 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  core       Answer JSON requests, one per line on standard input,\n"
     "             with one JSON response per line on standard output.\n"
+    "  now [MS]   Print the wall time in Europe/Ljubljana as YYYY-MM-DDTHH:MM:SS,\n"
+    "             now or at MS milliseconds since the epoch.\n"
     "  version    Print the version.\n"
     "  help       Show this help.\n";
+
+// `folian now [MS]`: the product's clock, from the system's zone database.
+int printNow(int argc, char** argv) {
+  if (argc > 3) {
+    std::cerr << "folian now: takes at most one argument, milliseconds since the epoch.\n";
+    return 2;
+  }
+  std::int64_t instant = folian::cli::systemNowMs();
+  if (argc == 3) {
+    std::string_view text = argv[2];
+    char* end = nullptr;
+    long long ms = std::strtoll(argv[2], &end, 10);
+    if (text.empty() || end != argv[2] + text.size()) {
+      std::cerr << "folian now: “" << text << "” is not a whole number of milliseconds.\n";
+      return 2;
+    }
+    instant = ms;
+  }
+  auto wall = folian::cli::wallTimeMs(instant);
+  if (!wall) {
+    std::cerr << "folian now: the system’s zone database has no " << folian::cli::kZone
+              << "; install the tzdata package.\n";
+    return 1;
+  }
+  auto stamp = folian::time::formatStamp(*wall);
+  if (!stamp) {
+    std::cerr << "folian now: that moment lies outside the years 0 to 9999.\n";
+    return 1;
+  }
+  std::cout << *stamp << "\n";
+  return 0;
+}
 
 }  // namespace
 
@@ -28,6 +66,7 @@ int main(int argc, char** argv) {
     }
     return folian::cli::runCoreSession(std::cin, std::cout);
   }
+  if (command == "now") return printNow(argc, argv);
   if (command == "version" || command == "--version") {
     std::cout << "folian " << FOLIAN_VERSION << "\n";
     return 0;
