@@ -242,6 +242,28 @@ describe('references', () => {
   });
 });
 
+describe('long and hostile notes', () => {
+  test('a 2 MB note renders its first 1,048,576 characters and says it was cut', () => {
+    const page = show('w'.repeat(2_000_000));
+    expect([...page.querySelectorAll('p')].map((p) => p.textContent)).toEqual([
+      'w'.repeat(1_048_576),
+      '… (page cut at 1 MB)',
+    ]);
+  });
+
+  test.each([
+    ['a 10,000-level quote', '>'.repeat(10_000) + ' x'],
+    ['a 10,000-level list line', '- '.repeat(10_000) + 'x'],
+    ['100,000 backticks', '`'.repeat(100_000)],
+    ['100,000 asterisks', 'x ' + '*'.repeat(100_000)],
+    ['100,000 brackets', '['.repeat(100_000)],
+    ['lone surrogates', '\ud800 [[\udc00]] @a\ud83d'],
+  ])('%s is read through the module', (_name, text) => {
+    expect(client.mdBlocks(text).ok).toBe(true);
+    expect(client.mdInline(text).ok).toBe(true);
+  });
+});
+
 test.each<[string, Cell]>([
   ['short with a digit', [{ type: 'text', v: ' 1.234,56 € ' }]],
   ['no digit', [{ type: 'strong', c: [{ type: 'text', v: 'total' }] }]],
