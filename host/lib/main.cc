@@ -1,6 +1,7 @@
 // vantu-folian: the desktop host.
 //
 //   vantu-folian [--data-dir=DIR] [--automation]
+//   vantu-folian --version
 //
 // --data-dir puts the web storage (and the webview's caches) in DIR instead of the user's
 // data folder; --automation lets a WebDriver control the windows.
@@ -16,6 +17,7 @@
 
 #include "lib/host.h"
 #include "lib/paths.h"
+#include "lib/settings.h"
 #include "platform/gtk/gtk_shell.h"
 
 namespace {
@@ -53,12 +55,17 @@ int main(int argc, char** argv) {
   std::string dataDir;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (arg == "--version") {
+      std::printf("%.*s %.*s\n", static_cast<int>(kProductName.size()), kProductName.data(),
+                  static_cast<int>(kVersion.size()), kVersion.data());
+      return 0;
+    }
     if (arg == "--automation") {
       options.automation = true;
     } else if (arg.starts_with("--data-dir=") && arg.size() > 11) {
       dataDir = std::string(arg.substr(11));
     } else {
-      std::fprintf(stderr, "usage: vantu-folian [--data-dir=DIR] [--automation]\n");
+      std::fprintf(stderr, "usage: vantu-folian [--data-dir=DIR] [--automation] | --version\n");
       return 2;
     }
   }
