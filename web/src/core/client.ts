@@ -8,6 +8,17 @@
 import { compileCore, instantiateCore, type CoreExports, type CoreSource } from './module.ts';
 import type { WasiOptions } from './wasi.ts';
 import type { CoreResponse, ErrorCode, Failure, RefsResponse, ValueResponse } from './types.ts';
+import type {
+  DateBatchResponse,
+  DateCall,
+  Day,
+  HoursEntry,
+  Month,
+  QuickChip,
+  QuickResponse,
+  QuickResult,
+  TimeOfDay,
+} from './dateTypes.ts';
 import type { BlockNode, Cell, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
 
 interface Engine {
@@ -136,6 +147,55 @@ export class CoreClient {
 
   refsScan(text: string): RefsResponse {
     return this.call({ cmd: 'refs.scan', text }) as RefsResponse;
+  }
+
+  /** The Day a typed text names ("fri", "jutri", "+3d", "5. 3."), or null. `near` completes a day without a year. */
+  dateParseDay(text: string, today: Day, near?: Day): ValueResponse<Day | null> {
+    const request =
+      near === undefined ? { cmd: 'date.parseDay', text, today } : { cmd: 'date.parseDay', text, today, near };
+    return this.call(request) as ValueResponse<Day | null>;
+  }
+
+  dateParseMonth(text: string, today: Day): ValueResponse<Month | null> {
+    return this.call({ cmd: 'date.parseMonth', text, today }) as ValueResponse<Month | null>;
+  }
+
+  dateParseTime(text: string): ValueResponse<TimeOfDay | null> {
+    return this.call({ cmd: 'date.parseTime', text }) as ValueResponse<TimeOfDay | null>;
+  }
+
+  /** Any other date function by name, e.g. `dateCall('addMonths', ['2024-01-31', 1])`. */
+  dateCall<T = unknown>(fn: string, args: readonly unknown[]): ValueResponse<T> {
+    return this.call({ cmd: 'date.call', fn, args }) as ValueResponse<T>;
+  }
+
+  /** Many date calls in one crossing, their values in order: what a list uses for its labels. */
+  dateBatch(calls: readonly DateCall[]): DateBatchResponse {
+    return this.call({ cmd: 'date.batch', calls }) as DateBatchResponse;
+  }
+
+  /**
+   * Reads a quick-entry line. `records` stands in for the loaded vault's people,
+   * organizations, places and projects; without either nothing resolves.
+   */
+  quickParse(text: string, today: Day, records?: readonly object[]): QuickResponse {
+    const request =
+      records === undefined ? { cmd: 'quick.parse', text, today } : { cmd: 'quick.parse', text, today, records };
+    return this.call(request) as QuickResponse;
+  }
+
+  /** The text with the result's suggestion put in; unchanged without one. */
+  quickAccept(text: string, result: QuickResult): ValueResponse<string> {
+    return this.call({ cmd: 'quick.accept', text, result }) as ValueResponse<string>;
+  }
+
+  /** The text with the chip's range in double quotes, so that it stays in the title. */
+  quickUnparse(text: string, chip: Pick<QuickChip, 'start' | 'end'>): ValueResponse<string> {
+    return this.call({ cmd: 'quick.unparse', text, chip }) as ValueResponse<string>;
+  }
+
+  hoursParse(text: string, today: Day): ValueResponse<HoursEntry | null> {
+    return this.call({ cmd: 'hours.parse', text, today }) as ValueResponse<HoursEntry | null>;
   }
 
   /** Block nodes of a note text; `foreign` for text from outside the workspace. */
