@@ -565,8 +565,17 @@ async function main() {
     console.log(`not ok - ${error.message}`);
   } finally {
     if (session) await wd('DELETE', `/session/${session}`).catch(() => null);
-    for (const child of children.reverse()) child.kill('SIGTERM');
-    await rm(work, { recursive: true, force: true });
+    for (const child of children.reverse()) {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill('SIGTERM');
+        await Promise.race([once(child, 'exit'), sleep(2000)]);
+      }
+    }
+    // The webview's helper processes may still flush storage for a moment after the host ends.
+    for (let attempt = 0; attempt < 3; attempt++) {
+      await rm(work, { recursive: true, force: true }).catch(() => null);
+      await sleep(300);
+    }
   }
   console.log(failures === 0 ? 'all host checks passed' : `${failures} host check(s) failed`);
   process.exit(failures === 0 ? 0 : 1);
