@@ -14,6 +14,15 @@ const Value kNull;
 Members dedupe(Members members) {
   if (members.size() < 2) return members;
   if (members.size() <= 16) {
+    // Most objects have no duplicate: find out with a cheap pass over hashes.
+    std::size_t hashes[16];
+    bool duplicate = false;
+    for (std::size_t i = 0; i < members.size() && !duplicate; ++i) {
+      hashes[i] = std::hash<std::string_view>{}(members[i].first);
+      for (std::size_t j = 0; j < i && !duplicate; ++j)
+        duplicate = hashes[j] == hashes[i] && members[j].first == members[i].first;
+    }
+    if (!duplicate) return members;
     Members out;
     out.reserve(members.size());
     for (auto& m : members) {

@@ -445,7 +445,21 @@ Result<LoadedVault> loadDocument(const Value& input) {
 }
 
 std::string writeDocument(const VaultState& state, const Value& rest) {
-  std::string out = "{";
+  // Gather the cached pieces first, so the output is allocated once.
+  std::vector<const std::string*> recs;
+  std::vector<std::pair<const std::string*, const std::string*>> bodies;
+  std::size_t size = 64;
+  state.forEachEntry([&](const VaultState::Entry& e) {
+    recs.push_back(&e.text());
+    size += e.text().size() + 1;
+    if (const VaultState::BodyEntry* b = state.bodyEntry(e.id)) {
+      bodies.emplace_back(&e.id, &b->json());
+      size += e.id.size() + b->json().size() + 8;
+    }
+  });
+  std::string out;
+  out.reserve(size + 4096);
+  out += '{';
   bool first = true;
   for (const auto& [key, value] : rest.members()) {
     if (!first) out += ',';
@@ -454,27 +468,21 @@ std::string writeDocument(const VaultState& state, const Value& rest) {
     out += ':';
     if (key == "recs") {
       out += '[';
-      bool firstRec = true;
-      state.forEachEntry([&](const VaultState::Entry& e) {
-        if (!firstRec) out += ',';
-        firstRec = false;
-        out += e.text();
-      });
+      for (std::size_t i = 0; i < recs.size(); ++i) {
+        if (i) out += ',';
+        out += *recs[i];
+      }
       out += ']';
     } else if (key == "bodies") {
       out += '[';
-      bool firstBody = true;
-      state.forEachEntry([&](const VaultState::Entry& e) {
-        const std::string* text = state.body(e.id);
-        if (!text) return;
-        if (!firstBody) out += ',';
-        firstBody = false;
+      for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i) out += ',';
         out += '[';
-        json::writeTo(Value(e.id), out);
+        json::writeTo(Value(*bodies[i].first), out);
         out += ',';
-        json::writeTo(Value(*text), out);
+        out += *bodies[i].second;
         out += ']';
-      });
+      }
       out += ']';
     } else {
       json::writeTo(value, out);

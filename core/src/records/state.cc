@@ -22,7 +22,6 @@ VaultState::EntryPtr makeEntry(const Record& record) {
 
 VaultState::BodyPtr makeBody(std::string text) {
   auto b = std::make_shared<VaultState::BodyEntry>();
-  b->etag = blobHash(text);
   b->text = std::move(text);
   return b;
 }
@@ -44,6 +43,21 @@ json::Value changeToJson(const Change& c) {
 const std::string& VaultState::Entry::text() const {
   if (!text_) text_ = json::write(record);
   return *text_;
+}
+
+const std::string& VaultState::BodyEntry::etag() const {
+  if (!etag_) etag_ = blobHash(text);
+  return *etag_;
+}
+
+const std::string& VaultState::BodyEntry::json() const {
+  if (!json_) json_ = json::write(json::Value(text));
+  return *json_;
+}
+
+const VaultState::BodyEntry* VaultState::bodyEntry(std::string_view id) const {
+  const BodyPtr* b = bodies_.find(id);
+  return b ? b->get() : nullptr;
 }
 
 StatePtr VaultState::make(const std::vector<Record>& records,
@@ -91,7 +105,7 @@ const std::string* VaultState::body(std::string_view id) const {
 
 const std::string* VaultState::etag(std::string_view id) const {
   const BodyPtr* b = bodies_.find(id);
-  return b ? &(*b)->etag : nullptr;
+  return b ? &(*b)->etag() : nullptr;
 }
 
 std::vector<Record> VaultState::records() const {

@@ -50,8 +50,16 @@ class VaultState {
   using EntryPtr = std::shared_ptr<const Entry>;
   struct BodyEntry {
     std::string text;
-    std::string etag;
+    // The text's content hash and its JSON string form, each computed once
+    // on first use.
+    const std::string& etag() const;
+    const std::string& json() const;
+
+   private:
+    mutable std::optional<std::string> etag_;
+    mutable std::optional<std::string> json_;
   };
+  const BodyEntry* bodyEntry(std::string_view id) const;
   using BodyPtr = std::shared_ptr<const BodyEntry>;
 
   // Builds a state from records in storage order and (identifier, text)

@@ -1,0 +1,171 @@
+// The vault state at size: loading a generated vault of 20,000 records and
+// 2,000 bodies (about 15 MB) against a bare DOM parse of the same bytes; a
+// one-record operation plus writing the document against writing it from
+// scratch; the operation alone at 20,000 records against 1,000; and the
+// state's memory against the document's size.
+#include <malloc.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "folian/engine/engine.h"
+#include "folian/json.h"
+#include "folian/records/document.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+using folian::json::Value;
+namespace records = folian::records;
+namespace engine = folian::engine;
+
+std::string generateVault(int recordCount, int bodyCount) {
+  std::mt19937 rng(3);
+  std::string out = R"({"version":2,"recs":[)";
+  out += R"({"id":"folder:notes","type":"folder","slug":"notes","title":"Vault","aliases":[],"archived":null,"created":"2026-01-01T00:00:00","createdBy":"manual","updated":"2026-01-01T00:00:00","updatedBy":"manual","tree":"notes","parent":null,"dir":"inbox","role":"inbox","locked":true})";
+  std::string bodies;
+  for (int i = 0; i < recordCount - 1; ++i) {
+    std::string id = std::to_string(100000 + i);
+    std::string stamp = "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + "T10:00:00";
+    out += ",";
+    if (i % 10 == 0) {
+      out += R"({"id":"person:p)" + id + R"(","type":"person","slug":"p)" + id + R"(","title":"Person )" + id +
+             R"(","aliases":[],"archived":null,"created":")" + stamp + R"(","createdBy":"manual","updated":")" + stamp +
+             R"(","updatedBy":"manual","folder":"folder:notes","handle":"p)" + id +
+             R"(","tags":["friend"],"emails":[{"value":"p)" + id + R"(@example.org","pref":true}]})";
+    } else if (i < bodyCount * 5 && i % 5 == 1) {
+      out += R"({"id":"note:n)" + id + R"(","type":"item","slug":"n)" + id + R"(","title":"Meeting notes )" + id +
+             R"(","aliases":[],"archived":null,"created":")" + stamp + R"(","createdBy":"tamsel@mac","updated":")" +
+             stamp + R"(","updatedBy":"tamsel@mac","body":{"folder":"folder:notes"}})";
+      std::string text = "# Meeting " + id + "\\n";
+      while (text.size() < 5600) text += "Discussed the plan with @p100000 and [[Person 100010]]; next steps #garden 3/26.\\n";
+      bodies += std::string(bodies.empty() ? "" : ",") + R"(["note:n)" + id + R"(",")" + text + R"("])";
+    } else {
+      out += R"({"id":"todo:t)" + id + R"(","type":"item","slug":"t)" + id + R"(","title":"Todo number )" + id +
+             R"( with a title","aliases":[],"archived":null,"created":")" + stamp +
+             R"(","createdBy":"tamsel@mac","updated":")" + stamp +
+             R"(","updatedBy":"tamsel@mac","task":{"status":"todo","done":null,"day":"2026-12-)" +
+             std::to_string(10 + i % 18) + R"(","rank":"a)" + id + R"("},"links":{"people":["person:p100000"]}})";
+    }
+  }
+  out += R"(],"bodies":[)" + bodies +
+         R"(],"activity":[],"meta":{"schemaVersion":4,"seedVersion":0,"rev":1,"origin":"baseline","writes":0},"prefs":{}})";
+  return out;
+}
+
+const std::string& bigVault() {
+  static const std::string text = generateVault(20000, 2000);
+  return text;
+}
+const std::string& smallVault() {
+  static const std::string text = generateVault(1000, 100);
+  return text;
+}
+
+records::LoadedVault load(const std::string& text) {
+  auto doc = folian::json::parse(text);
+  auto loaded = records::loadDocument(*doc);
+  if (!loaded) {
+    std::fprintf(stderr, "load failed: %s\n", loaded.error().message.c_str());
+    std::abort();
+  }
+  return *loaded;
+}
+
+void BM_RapidjsonParse(benchmark::State& state) {
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse(bigVault().data(), bigVault().size());
+    benchmark::DoNotOptimize(d.IsObject());
+  }
+}
+BENCHMARK(BM_RapidjsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_JsonParse(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(folian::json::parse(bigVault()).ok());
+}
+BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_Validate(benchmark::State& state) {
+  Value doc = folian::json::parse(bigVault()).value();
+  for (auto _ : state) benchmark::DoNotOptimize(records::validateDocument(doc).has_value());
+}
+BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond);
+
+void BM_DocLoad(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(load(bigVault()).state);
+}
+BENCHMARK(BM_DocLoad)->Unit(benchmark::kMillisecond);
+
+void BM_WriteFromScratch(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    records::LoadedVault v = load(bigVault());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(records::writeDocument(*v.state, v.rest).size());
+  }
+}
+BENCHMARK(BM_WriteFromScratch)->Unit(benchmark::kMillisecond);
+
+// One record changed by an outside edit, as an operation.
+engine::Executed oneRecordOp(const records::StatePtr& s, int n) {
+  std::string title = "Edited " + std::to_string(n);
+  Value after = folian::json::parse(
+                    R"({"id":"todo:t100002","type":"item","slug":"t100002","title":")" + title +
+                    R"(","aliases":[],"archived":null,"created":"2026-01-01T10:00:00","createdBy":"tamsel@mac","updated":"2026-01-01T10:00:00","updatedBy":"tamsel@mac","task":{"status":"todo","done":null}})")
+                    .value();
+  engine::OpCall call{"tx" + std::to_string(n), "manual.apply",
+                      Value::object({{"changes", Value::array({Value::object({{"kind", "rec"}, {"id", "todo:t100002"}, {"before", Value()}, {"after", after}})})}}),
+                      "2026-12-15T10:00:00", engine::Actor{"manual", {}}};
+  engine::Env env{call.at, call.actor, nullptr};
+  return engine::execOp(engine::defaultRegistry(), s, call, env).value();
+}
+
+void BM_OpPlusWrite(benchmark::State& state) {
+  records::LoadedVault v = load(bigVault());
+  records::writeDocument(*v.state, v.rest);  // every record's text is cached once
+  int n = 0;
+  for (auto _ : state) {
+    engine::Executed e = oneRecordOp(v.state, ++n);
+    benchmark::DoNotOptimize(records::writeDocument(*e.state, v.rest).size());
+  }
+}
+BENCHMARK(BM_OpPlusWrite)->Unit(benchmark::kMillisecond);
+
+void opAlone(benchmark::State& state, const std::string& text) {
+  records::LoadedVault v = load(text);
+  int n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(oneRecordOp(v.state, ++n).state);
+}
+void BM_OpAt20000(benchmark::State& state) { opAlone(state, bigVault()); }
+void BM_OpAt1000(benchmark::State& state) { opAlone(state, smallVault()); }
+BENCHMARK(BM_OpAt20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpAt1000)->Unit(benchmark::kMicrosecond);
+
+void printMemoryRatio() {
+  const std::string& text = bigVault();
+  malloc_trim(0);
+  std::size_t before = mallinfo2().uordblks;
+  {
+    records::LoadedVault v = load(text);
+    std::size_t after = mallinfo2().uordblks;
+    std::printf("  %-28s / %-28s = %8.2f\n", "state memory", "document bytes",
+                static_cast<double>(after - before) / static_cast<double>(text.size()));
+    benchmark::DoNotOptimize(v.state);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("Generated vault: %zu bytes\n", bigVault().size());
+  int status = folian::bench::runWithRatios(argc, argv,
+                                            {{"BM_DocLoad", "BM_RapidjsonParse"},
+                                             {"BM_OpPlusWrite", "BM_WriteFromScratch"},
+                                             {"BM_OpAt20000", "BM_OpAt1000"}});
+  printMemoryRatio();
+  return status;
+}
