@@ -195,6 +195,9 @@ class GtkHostWindow : public HostWindow {
   static void onDestroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkHostWindow*>(data);
     self->destroyed_ = true;
+    // The webview and its content manager may outlive this object.
+    g_signal_handlers_disconnect_by_data(self->view_, self);
+    g_signal_handlers_disconnect_by_data(self->manager_, self);
     self->settlePending();
     auto& windows = self->shell_.windows;
     windows.erase(std::remove(windows.begin(), windows.end(), self), windows.end());
