@@ -98,8 +98,7 @@ DateFn shiftFn(std::optional<std::string> (*fn)(std::string_view, std::int64_t))
 }
 
 // A function of a day and an optional reference day.
-DateFn refFn(std::optional<std::string> (*fn)(std::string_view,
-                                              std::optional<std::string_view>)) {
+DateFn refFn(std::optional<std::string> (*fn)(std::string_view, std::optional<std::string_view>)) {
   return [fn](const FnArgs& a) -> Result<Value> {
     auto s = a.string(0);
     if (!s) return s.error();
@@ -138,7 +137,9 @@ const std::vector<std::pair<std::string_view, DateFn>>& dateFunctions() {
          return orNull(formatStamp(*ms));
        }},
       {"isDay",
-       [](const FnArgs& a) -> Result<Value> { return Value(a.at(0).isString() && isDay(a.at(0).asString())); }},
+       [](const FnArgs& a) -> Result<Value> {
+         return Value(a.at(0).isString() && isDay(a.at(0).asString()));
+       }},
       {"addDays", shiftFn(addDays)},
       {"addMinutes", shiftFn(addMinutes)},
       {"daysBetween",
@@ -294,8 +295,8 @@ const std::vector<std::pair<std::string_view, DateFn>>& dateFunctions() {
          if (!now) return now.error();
          json::Array out;
          for (const ReminderPreset& p : reminderPresets(*now))
-           out.push_back(Value::object(
-               {{"key", p.key}, {"label", p.label}, {"at", p.at}, {"date", p.date}}));
+           out.push_back(
+               Value::object({{"key", p.key}, {"label", p.label}, {"at", p.at}, {"date", p.date}}));
          return Value(std::move(out));
        }},
       {"reminderChoices",
@@ -390,24 +391,11 @@ Result<Fields> parseTimeCmd(const Value& req, SessionState&) {
   return valueOf(orNull(time::parseTime(*text)));
 }
 
-// Without a loaded vault there is no state, so nothing resolves. This is where
-// the loaded vault's records come in: the persons, organizations, places and
-// projects of `session`, kept per state so that typing does not rebuild it.
-std::optional<time::QuickLookup> sessionQuickLookup(const SessionState& session);
-
-// The lookups of a request: its own `records` when given (an array of record
-// objects, for tests and tools), else the session's.
-Result<std::optional<time::QuickLookup>> quickLookupFor(const Value& req,
-                                                        const SessionState& session) {
-  if (const Value* records = req.find("records")) {
-    if (!records->isArray()) return fieldError("records", "an array of records");
-    return std::optional<time::QuickLookup>(
-        time::quickLookupFromRecords(std::span<const Value>(records->items())));
-  }
-  return sessionQuickLookup(session);
-}
-
-std::optional<time::QuickLookup> sessionQuickLookup(const SessionState&) { return std::nullopt; }
+// The lookups of the session's loaded vault (its persons, organizations,
+// places and projects), kept with the state so that typing does not rebuild
+// them; nullptr when there are none. Not yet connected to the vault state: a
+// session answers as one without a vault.
+const time::QuickLookup* sessionQuickLookup(const SessionState&) { return nullptr; }
 
 Result<Fields> quickParseCmd(const Value& req, SessionState& session) {
   Args args(req);
@@ -415,10 +403,18 @@ Result<Fields> quickParseCmd(const Value& req, SessionState& session) {
   if (!text) return text.error();
   auto today = dayField(args, "today");
   if (!today) return today.error();
-  auto lookup = quickLookupFor(req, session);
-  if (!lookup) return lookup.error();
-  time::QuickOptions options{*today, lookup->has_value() ? &**lookup : nullptr};
-  return valueOf(time::quickResultToJson(time::parseQuick(*text, options)));
+  // The request's own `records` (an array of record objects, for tests and
+  // tools) stand in for the session's.
+  std::optional<time::QuickLookup> own;
+  const time::QuickLookup* lookup = nullptr;
+  if (const Value* records = req.find("records")) {
+    if (!records->isArray()) return fieldError("records", "an array of records");
+    own = time::quickLookupFromRecords(std::span<const Value>(records->items()));
+    lookup = &*own;
+  } else {
+    lookup = sessionQuickLookup(session);
+  }
+  return valueOf(time::quickResultToJson(time::parseQuick(*text, {*today, lookup})));
 }
 
 // An offset field of a range object: a whole number, 0 or more.
@@ -444,7 +440,8 @@ Result<Fields> quickAcceptCmd(const Value& req, SessionState&) {
   if (!start) return start.error();
   auto end = offsetField(*s, "result", "end");
   if (!end) return end.error();
-  if (!(*s)["insert"].isString()) return fieldError("result", "a result whose suggestion has an “insert” text");
+  if (!(*s)["insert"].isString())
+    return fieldError("result", "a result whose suggestion has an “insert” text");
   time::QuickSuggestion suggestion;
   suggestion.start = *start;
   suggestion.end = *end;
