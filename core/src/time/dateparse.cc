@@ -20,23 +20,23 @@ struct Word {
 };
 
 constexpr Word kWeekdayWords[] = {
-    {U"sun", 0},      {U"sunday", 0},  {U"ned", 0},        {U"nedelja", 0},  {U"mon", 1},
-    {U"monday", 1},   {U"pon", 1},     {U"ponedeljek", 1}, {U"tue", 2},      {U"tues", 2},
-    {U"tuesday", 2},  {U"tor", 2},     {U"torek", 2},      {U"wed", 3},      {U"wednesday", 3},
-    {U"sre", 3},      {U"sreda", 3},   {U"thu", 4},        {U"thur", 4},     {U"thurs", 4},
-    {U"thursday", 4}, {U"čet", 4},     {U"cet", 4},        {U"četrtek", 4},  {U"cetrtek", 4},
-    {U"fri", 5},      {U"friday", 5},  {U"pet", 5},        {U"petek", 5},    {U"sat", 6},
-    {U"saturday", 6}, {U"sob", 6},     {U"sobota", 6},
+    {U"sun", 0},      {U"sunday", 0}, {U"ned", 0},        {U"nedelja", 0}, {U"mon", 1},
+    {U"monday", 1},   {U"pon", 1},    {U"ponedeljek", 1}, {U"tue", 2},     {U"tues", 2},
+    {U"tuesday", 2},  {U"tor", 2},    {U"torek", 2},      {U"wed", 3},     {U"wednesday", 3},
+    {U"sre", 3},      {U"sreda", 3},  {U"thu", 4},        {U"thur", 4},    {U"thurs", 4},
+    {U"thursday", 4}, {U"čet", 4},    {U"cet", 4},        {U"četrtek", 4}, {U"cetrtek", 4},
+    {U"fri", 5},      {U"friday", 5}, {U"pet", 5},        {U"petek", 5},   {U"sat", 6},
+    {U"saturday", 6}, {U"sob", 6},    {U"sobota", 6},
 };
 
 constexpr Word kMonthWords[] = {
-    {U"jan", 1},       {U"january", 1},  {U"januar", 1},   {U"feb", 2},     {U"february", 2},
-    {U"februar", 2},   {U"mar", 3},      {U"march", 3},    {U"marec", 3},   {U"apr", 4},
-    {U"april", 4},     {U"may", 5},      {U"maj", 5},      {U"jun", 6},     {U"june", 6},
-    {U"junij", 6},     {U"jul", 7},      {U"july", 7},     {U"julij", 7},   {U"aug", 8},
-    {U"august", 8},    {U"avg", 8},      {U"avgust", 8},   {U"sep", 9},     {U"sept", 9},
-    {U"september", 9}, {U"oct", 10},     {U"october", 10}, {U"okt", 10},    {U"oktober", 10},
-    {U"nov", 11},      {U"november", 11}, {U"dec", 12},    {U"december", 12},
+    {U"jan", 1},       {U"january", 1},   {U"januar", 1},   {U"feb", 2},       {U"february", 2},
+    {U"februar", 2},   {U"mar", 3},       {U"march", 3},    {U"marec", 3},     {U"apr", 4},
+    {U"april", 4},     {U"may", 5},       {U"maj", 5},      {U"jun", 6},       {U"june", 6},
+    {U"junij", 6},     {U"jul", 7},       {U"july", 7},     {U"julij", 7},     {U"aug", 8},
+    {U"august", 8},    {U"avg", 8},       {U"avgust", 8},   {U"sep", 9},       {U"sept", 9},
+    {U"september", 9}, {U"oct", 10},      {U"october", 10}, {U"okt", 10},      {U"oktober", 10},
+    {U"nov", 11},      {U"november", 11}, {U"dec", 12},     {U"december", 12},
 };
 
 std::optional<int> weekdayOfWord(std::u32string_view lowered) {
@@ -233,8 +233,8 @@ std::optional<std::string> parseMonth(std::string_view text, std::string_view to
   // A month word with an optional period, then an optional year.
   if (!matched) {
     std::size_t e = 0;
-    while (e < t.size() && ((t[e] >= 'a' && t[e] <= 'z') || t[e] == U'č' || t[e] == U'š' ||
-                            t[e] == U'ž'))
+    while (e < t.size() &&
+           ((t[e] >= 'a' && t[e] <= 'z') || t[e] == U'č' || t[e] == U'š' || t[e] == U'ž'))
       ++e;
     if (e == 0) return std::nullopt;
     std::size_t p = e < t.size() && t[e] == '.' ? e + 1 : e;

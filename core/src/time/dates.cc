@@ -40,9 +40,7 @@ int daysInMonth(std::int64_t y, int m) {
 }
 
 // Naive milliseconds of the first 10 characters (the day) of a Day or Stamp.
-std::optional<std::int64_t> dayMs(std::string_view text) {
-  return parseStamp(text.substr(0, 10));
-}
+std::optional<std::int64_t> dayMs(std::string_view text) { return parseStamp(text.substr(0, 10)); }
 
 std::optional<CivilTime> civilOfDay(std::string_view text) {
   auto ms = dayMs(text);
@@ -279,9 +277,8 @@ std::optional<std::string> rangeLabel(std::string_view start, std::string_view e
   if (a->year != b->year) {
     return *shortDate(start) + "–" + *shortDate(end);
   }
-  std::string out = a->month == b->month
-                        ? std::to_string(a->day) + ".–" + dayMonthNumbers(*b)
-                        : dayMonthNumbers(*a) + "–" + dayMonthNumbers(*b);
+  std::string out = a->month == b->month ? std::to_string(a->day) + ".–" + dayMonthNumbers(*b)
+                                         : dayMonthNumbers(*a) + "–" + dayMonthNumbers(*b);
   if (ref) {
     auto r = civilOfDay(*ref);
     if (!r) return std::nullopt;

@@ -38,8 +38,8 @@ TEST(Calendar, EveryDayFrom1600To2400RoundTrips) {
 }
 
 TEST(Calendar, StampsRoundTripAndOverflowCarries) {
-  for (std::string_view stamp : {"2026-03-29T02:30:00", "0000-01-01T00:00:00", "9999-12-31T23:59:59",
-                                 "1969-12-31T23:59:59"}) {
+  for (std::string_view stamp : {"2026-03-29T02:30:00", "0000-01-01T00:00:00",
+                                 "9999-12-31T23:59:59", "1969-12-31T23:59:59"}) {
     auto ms = parseStamp(stamp);
     ASSERT_TRUE(ms.has_value()) << stamp;
     EXPECT_EQ(formatStamp(*ms), std::string(stamp));
@@ -67,17 +67,18 @@ TEST(NumberText, PrintsNumbersAsTheFrontEndDoes) {
     double n;
     const char* text;
   };
-  for (const Case& c : std::initializer_list<Case>{{1.5, "1.5"},
-                                                   {100.0 / 60, "1.6666666666666667"},
-                                                   {-0.0, "0"},
-                                                   {-60, "-60"},
-                                                   {1e21, "1e+21"},
-                                                   {123456789012345680000.0, "123456789012345680000"},
-                                                   {0.000001, "0.000001"},
-                                                   {1e-7, "1e-7"},
-                                                   {-2.5e-8, "-2.5e-8"},
-                                                   {6e21, "6e+21"},
-                                                   {0.1 + 0.2, "0.30000000000000004"}})
+  for (const Case& c :
+       std::initializer_list<Case>{{1.5, "1.5"},
+                                   {100.0 / 60, "1.6666666666666667"},
+                                   {-0.0, "0"},
+                                   {-60, "-60"},
+                                   {1e21, "1e+21"},
+                                   {123456789012345680000.0, "123456789012345680000"},
+                                   {0.000001, "0.000001"},
+                                   {1e-7, "1e-7"},
+                                   {-2.5e-8, "-2.5e-8"},
+                                   {6e21, "6e+21"},
+                                   {0.1 + 0.2, "0.30000000000000004"}})
     EXPECT_EQ(numberText(c.n), c.text) << c.text;
 }
 

@@ -46,8 +46,8 @@ std::optional<TokenMatch> read(std::u32string_view phrase, std::size_t count,
 }
 
 bool isUnit(std::u32string_view w) {
-  for (std::u32string_view u : {U"h", U"m", U"min", U"mins", U"minutes", U"hour", U"hours", U"ur",
-                                U"d", U"day", U"days"})
+  for (std::u32string_view u :
+       {U"h", U"m", U"min", U"mins", U"minutes", U"hour", U"hours", U"ur", U"d", U"day", U"days"})
     if (w == u) return true;
   return false;
 }

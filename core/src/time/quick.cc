@@ -63,7 +63,10 @@ class Walk {
  public:
   Walk(std::u32string_view text, std::vector<Token> tokens, const QuickOptions& options,
        QuickResult& result)
-      : text_(text), tokens_(std::move(tokens)), options_(options), r_(result),
+      : text_(text),
+        tokens_(std::move(tokens)),
+        options_(options),
+        r_(result),
         consumed_(tokens_.size(), false) {}
 
   void run() {
@@ -92,8 +95,8 @@ class Walk {
     return it == table.end() ? nullptr : &it->second;
   }
 
-  void chip(const char* kind, std::size_t first, std::size_t last,
-            std::optional<std::string> value, std::optional<std::string> id = std::nullopt) {
+  void chip(const char* kind, std::size_t first, std::size_t last, std::optional<std::string> value,
+            std::optional<std::string> id = std::nullopt) {
     const Token& a = tokens_[first];
     const Token& b = tokens_[last];
     r_.chips.push_back({kind, a.start, b.end, scan::utf8(text_.substr(a.first, b.last - a.first)),
@@ -243,12 +246,9 @@ class Walk {
       }
       if (matches != 1) continue;
       if (std::find(r_.people.begin(), r_.people.end(), match->id) != r_.people.end()) continue;
-      r_.suggestion = QuickSuggestion{match->id,
-                                      "Link @" + match->shortName + "?",
-                                      scan::utf8(word),
-                                      tokens_[i].start,
-                                      tokens_[i].start + scan::utf16Length(word),
-                                      "@" + match->handle};
+      r_.suggestion = QuickSuggestion{
+          match->id,        "Link @" + match->shortName + "?",          scan::utf8(word),
+          tokens_[i].start, tokens_[i].start + scan::utf16Length(word), "@" + match->handle};
       return;
     }
   }
@@ -283,8 +283,8 @@ std::string typeOf(const Value& record) {
 QuickPerson quickPerson(std::string id, std::string shortName, std::string handle) {
   std::string foldedShort = records::normalizeText(shortName);
   std::string foldedHandle = records::normalizeText(handle);
-  return QuickPerson{std::move(id), std::move(shortName), std::move(handle),
-                     std::move(foldedShort), std::move(foldedHandle)};
+  return QuickPerson{std::move(id), std::move(shortName), std::move(handle), std::move(foldedShort),
+                     std::move(foldedHandle)};
 }
 
 QuickLookup quickLookupFromRecords(std::span<const Value> records) {
@@ -312,8 +312,7 @@ QuickLookup quickLookupFromRecords(std::span<const Value> records) {
     }
     bool owner = id == "person:me" || (*r)["isYou"].asBool();
     if (type == "person" && !(*r)["archived"].asBool() && !owner)
-      lookup.people.push_back(
-          quickPerson(id, records::shortName(*r), (*r)["handle"].asString()));
+      lookup.people.push_back(quickPerson(id, records::shortName(*r), (*r)["handle"].asString()));
   }
   return lookup;
 }

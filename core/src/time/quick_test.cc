@@ -12,14 +12,25 @@ using json::Value;
 std::vector<Value> fixtureRecords() {
   // Listed out of creation order: the earlier record must still win the tag.
   return {
-      Value::object({{"id", "place:later"}, {"type", "place"}, {"tag", "home"},
+      Value::object({{"id", "place:later"},
+                     {"type", "place"},
+                     {"tag", "home"},
                      {"created", "2026-02-01T00:00:00"}}),
-      Value::object({{"id", "place:home"}, {"type", "place"}, {"tag", "Home"},
+      Value::object({{"id", "place:home"},
+                     {"type", "place"},
+                     {"tag", "Home"},
                      {"created", "2026-01-01T00:00:00"}}),
-      Value::object({{"id", "person:alex"}, {"type", "person"}, {"title", "Alex Novak"},
-                     {"handle", "alex"}, {"created", "2026-01-02T00:00:00"}}),
-      Value::object({{"id", "person:me"}, {"type", "person"}, {"title", "Mojca"},
-                     {"handle", "mojca"}, {"isYou", true}, {"created", "2026-01-01T00:00:00"}}),
+      Value::object({{"id", "person:alex"},
+                     {"type", "person"},
+                     {"title", "Alex Novak"},
+                     {"handle", "alex"},
+                     {"created", "2026-01-02T00:00:00"}}),
+      Value::object({{"id", "person:me"},
+                     {"type", "person"},
+                     {"title", "Mojca"},
+                     {"handle", "mojca"},
+                     {"isYou", true},
+                     {"created", "2026-01-01T00:00:00"}}),
       Value::object({{"id", "item:x"}, {"type", "item"}, {"title", "Alex"}, {"handle", "alex"}}),
   };
 }

@@ -104,9 +104,9 @@ Value planArgs(const Value& todo, const When& when) {
 
 const std::vector<ReminderChoice>& reminderChoices() {
   static const std::vector<ReminderChoice> table = {
-      {"", "None", std::nullopt},         {"start", "At start", 0},
-      {"15m", "15 min before", -15},      {"1h", "1 h before", -60},
-      {"1d", "1 day before", -1440},      {"custom", "Custom…", std::nullopt},
+      {"", "None", std::nullopt},    {"start", "At start", 0},
+      {"15m", "15 min before", -15}, {"1h", "1 h before", -60},
+      {"1d", "1 day before", -1440}, {"custom", "Custom…", std::nullopt},
   };
   return table;
 }
