@@ -3,7 +3,7 @@
 import { useEffect, useSyncExternalStore } from 'react';
 import { nowStore, type NowSnapshot, type NowStore } from './nowStore.ts';
 
-/** Starts the store's refresh while the calling component (the workspace) is mounted. */
+/** Runs the store's refresh while the calling component is mounted; the workspace calls it, once. */
 export function useNowRefresh(store: NowStore = nowStore): void {
   useEffect(() => {
     store.start();
