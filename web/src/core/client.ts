@@ -20,6 +20,7 @@ import type {
   TimeOfDay,
 } from './dateTypes.ts';
 import type { BlockNode, Cell, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
+import type { DocResponse, OpCall, OpResponse, VaultInfo, VaultRecord } from './vault.ts';
 
 interface Engine {
   readonly exports: CoreExports;
@@ -90,14 +91,29 @@ export class CoreClient {
 
   /** Sends request bytes exactly as given and parses the answer. */
   callBytes(request: Uint8Array): CoreResponse {
-    let answer: Uint8Array | Failure;
+    return this.guarded(request, (e, s, ptr, len) => e.folian_call(s, ptr, len));
+  }
+
+  /**
+   * Loads a vault document from its plaintext UTF-8 bytes, which never become
+   * a JavaScript string. Answers like `docLoad`.
+   */
+  loadDocumentBytes(bytes: Uint8Array): ValueResponse<VaultInfo> {
+    return this.guarded(bytes, (e, s, ptr, len) => e.folian_load_document(s, ptr, len)) as ValueResponse<VaultInfo>;
+  }
+
+  /** The loaded vault's document as plaintext UTF-8 bytes; null before a load or after a restart. */
+  documentBytes(): Uint8Array | null {
     try {
-      answer = this.exchange(request);
+      this.engine ??= this.start();
+      const { exports, session } = this.engine;
+      const ptr = exports.folian_document(session) >>> 0;
+      if (ptr === 0) return null;
+      return this.copyOut(exports, ptr, exports.folian_response_length(session) >>> 0);
     } catch {
       this.engine = null;
-      return failure('invalid', TRAP_MESSAGE);
+      return null;
     }
-    return answer instanceof Uint8Array ? decodeResponse(answer) : answer;
   }
 
   /** Ends the session. A later call starts afresh on a new instance. */
@@ -235,6 +251,61 @@ export class CoreClient {
     return this.call({ cmd: 'md.refs', text }) as ValueResponse<MdRef[]>;
   }
 
+  /** Makes a new vault, loads it and answers with its document. */
+  docNew(): DocResponse {
+    return this.call({ cmd: 'doc.new' }) as DocResponse;
+  }
+
+  /** Checks and loads a document; nothing changes when it fails. */
+  docLoad(doc: unknown): ValueResponse<VaultInfo> {
+    return this.call({ cmd: 'doc.load', doc }) as ValueResponse<VaultInfo>;
+  }
+
+  docGet(): DocResponse {
+    return this.call({ cmd: 'doc.get' }) as DocResponse;
+  }
+
+  recordGet(id: string): ValueResponse<VaultRecord | null> {
+    return this.call({ cmd: 'record.get', id }) as ValueResponse<VaultRecord | null>;
+  }
+
+  stateInfo(): ValueResponse<VaultInfo> {
+    return this.call({ cmd: 'state.info' }) as ValueResponse<VaultInfo>;
+  }
+
+  refResolve(key: string): ValueResponse<string | null> {
+    return this.call({ cmd: 'ref.resolve', key }) as ValueResponse<string | null>;
+  }
+
+  routeOf(id: string): ValueResponse<string> {
+    return this.call({ cmd: 'route.of', id }) as ValueResponse<string>;
+  }
+
+  /** Runs one operation on the loaded vault and adopts its state. */
+  op(call: OpCall, online = false): OpResponse {
+    return this.call({ cmd: 'op', call, online }) as OpResponse;
+  }
+
+  private guarded(
+    bytes: Uint8Array,
+    invoke: (exports: CoreExports, session: number, ptr: number, len: number) => number,
+  ): CoreResponse {
+    let answer: Uint8Array | Failure;
+    try {
+      answer = this.exchange(bytes, invoke);
+    } catch {
+      this.engine = null;
+      return failure('invalid', TRAP_MESSAGE);
+    }
+    return answer instanceof Uint8Array ? decodeResponse(answer) : answer;
+  }
+
+  private copyOut(exports: CoreExports, ptr: number, len: number): Uint8Array {
+    const memory = exports.memory.buffer;
+    if (ptr + len > memory.byteLength) throw new Error('the core answered outside its memory');
+    return new Uint8Array(memory.slice(ptr, ptr + len));
+  }
+
   private start(): Engine {
     const exports = this.spawn();
     const session = exports.folian_session_new();
@@ -246,21 +317,21 @@ export class CoreClient {
    * One round trip. Returns a copy of the answer bytes, or a failure the core
    * never saw. Throws when the instance faulted; the caller drops it.
    */
-  private exchange(request: Uint8Array): Uint8Array | Failure {
+  private exchange(
+    request: Uint8Array,
+    invoke: (exports: CoreExports, session: number, ptr: number, len: number) => number,
+  ): Uint8Array | Failure {
     this.engine ??= this.start();
     const { exports, session } = this.engine;
     // i32 results are signed in JS; addresses and lengths are unsigned.
     const reqPtr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
     if (reqPtr === 0) return failure('invalid', 'The request is too large for the local core.');
     new Uint8Array(exports.memory.buffer, reqPtr, request.length).set(request);
-    const respPtr = exports.folian_call(session, reqPtr, request.length) >>> 0;
+    const respPtr = invoke(exports, session, reqPtr, request.length) >>> 0;
     const respLen = exports.folian_response_length(session) >>> 0;
     exports.folian_free(reqPtr);
-    // The call may have grown memory: take the buffer only now.
-    const memory = exports.memory.buffer;
-    if (respPtr === 0 || respPtr + respLen > memory.byteLength) {
-      throw new Error('the core answered outside its memory');
-    }
-    return new Uint8Array(memory.slice(respPtr, respPtr + respLen));
+    // The call may have grown memory: copyOut takes the buffer only now.
+    if (respPtr === 0) throw new Error('the core gave no answer');
+    return this.copyOut(exports, respPtr, respLen);
   }
 }

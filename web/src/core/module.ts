@@ -13,6 +13,10 @@ export interface CoreExports {
   /** Response bytes stay owned by the session until its next call. */
   folian_call(handle: number, reqPtr: number, reqLen: number): number;
   folian_response_length(handle: number): number;
+  /** Loads a vault document from plaintext bytes; answers like doc.load. */
+  folian_load_document(handle: number, ptr: number, len: number): number;
+  /** The loaded document's plaintext bytes (0 before a load); length as for a call. */
+  folian_document(handle: number): number;
 }
 
 const REQUIRED_FUNCTIONS = [
@@ -22,6 +26,8 @@ const REQUIRED_FUNCTIONS = [
   'folian_session_free',
   'folian_call',
   'folian_response_length',
+  'folian_load_document',
+  'folian_document',
 ] as const;
 
 /** Where the module comes from: its bytes, or a fetch of it. */

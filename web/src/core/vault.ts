@@ -1,0 +1,81 @@
+// The wire shapes of the vault and operation commands.
+
+import type { Failure, Success, ValueResponse } from './types.ts';
+
+/** A stored record: an open structure whose known fields are typed here. */
+export interface VaultRecord {
+  id: string;
+  type: string;
+  slug: string;
+  title?: string | null;
+  [field: string]: unknown;
+}
+
+/** The loaded vault at a glance. */
+export interface VaultInfo {
+  rev: number;
+  records: number;
+  bodies: number;
+}
+
+/** A whole vault document, as stored. */
+export interface VaultDocument {
+  version: 2;
+  recs: VaultRecord[];
+  bodies: [string, string][];
+  activity: ActivityEntry[];
+  meta: Record<string, unknown>;
+  prefs: Record<string, unknown>;
+  notebook?: Record<string, unknown>;
+}
+
+export type DocResponse = Success<{ doc: VaultDocument }> | Failure;
+
+export type ActorWho = 'tamsel' | 'agent/claude' | 'agent/wiki' | 'rule' | 'import' | 'manual';
+
+export interface Actor {
+  who: ActorWho;
+  device?: string;
+}
+
+export interface OpCall {
+  opId: string;
+  op: string;
+  args?: Record<string, unknown>;
+  /** The moment of the request, a naive wall time. */
+  at: string;
+  actor: Actor;
+}
+
+export interface Change {
+  kind: 'rec' | 'body';
+  id: string;
+  before: VaultRecord | string | null;
+  after: VaultRecord | string | null;
+}
+
+export interface ActivityEntry {
+  verb: string;
+  subject: string;
+  text: string;
+  tx: string;
+  at: string;
+  actor: string;
+}
+
+export interface OpResult {
+  txId: string;
+  op: string;
+  actor: Actor;
+  at: string;
+  changes: Change[];
+  undoable: boolean;
+  activity: ActivityEntry[];
+  toast?: { text: string; undo: boolean; name?: string };
+  nav?: string;
+  regenerate?: string[];
+}
+
+export type OpResponse = Success<{ result: OpResult }> | Failure;
+
+export type { ValueResponse };
