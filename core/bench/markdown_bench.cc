@@ -3,7 +3,6 @@
 // iteration: one text of 1 MiB, ten of 100 KiB or a hundred of 10 KiB, so a
 // ratio near 1 between sizes means reading time grows linearly with length.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <functional>
@@ -51,17 +50,24 @@ const std::vector<Input>& inputs() {
          return repeat(n, [](std::size_t i) { return std::string(i % 64 + 1, '`') + "a"; });
        }},
       {"asterisks", [](std::size_t n) { return "x " + std::string(n - 2, '*'); }},
-      {"open_emphasis", [](std::size_t n) { return repeat(n, [](std::size_t) { return "*a _b **c __d ~~e "; }); }},
+      {"open_emphasis",
+       [](std::size_t n) { return repeat(n, [](std::size_t) { return "*a _b **c __d ~~e "; }); }},
       {"brackets", [](std::size_t n) { return std::string(n, '['); }},
-      {"open_links", [](std::size_t n) { return repeat(n, [](std::size_t) { return "[a](b ![c]( [[d|"; }); }},
+      {"open_links",
+       [](std::size_t n) { return repeat(n, [](std::size_t) { return "[a](b ![c]( [[d|"; }); }},
       {"nested_quote", [](std::size_t n) { return std::string(n - 2, '>') + " x"; }},
       {"nested_list",
        [](std::size_t n) {
          return repeat(n, [](std::size_t i) { return std::string(2 * (i % 1000), ' ') + "- x\n"; });
        }},
-      {"references", [](std::size_t n) { return repeat(n, [](std::size_t) { return "@ana #tag 12/26 http://a.b/c "; }); }},
-      {"bare_schemes", [](std::size_t n) { return repeat(n, [](std::size_t) { return "http://"; }); }},
-      {"one_line_paragraph", [](std::size_t n) { return repeat(n, [](std::size_t) { return "word\n"; }); }},
+      {"references",
+       [](std::size_t n) {
+         return repeat(n, [](std::size_t) { return "@ana #tag 12/26 http://a.b/c "; });
+       }},
+      {"bare_schemes",
+       [](std::size_t n) { return repeat(n, [](std::size_t) { return "http://"; }); }},
+      {"one_line_paragraph",
+       [](std::size_t n) { return repeat(n, [](std::size_t) { return "word\n"; }); }},
   };
   return list;
 }
@@ -96,7 +102,8 @@ int main(int argc, char** argv) {
         ->Arg(kTotal / 10)
         ->Arg(kTotal)
         ->Unit(benchmark::kMillisecond);
-    ratios.emplace_back(name + "/" + std::to_string(kTotal), name + "/" + std::to_string(kTotal / 10));
+    ratios.emplace_back(name + "/" + std::to_string(kTotal),
+                        name + "/" + std::to_string(kTotal / 10));
     ratios.emplace_back(name + "/" + std::to_string(kTotal / 10),
                         name + "/" + std::to_string(kTotal / 100));
   }

@@ -59,8 +59,8 @@ std::optional<Fence> openingFence(U16 line) {
   std::size_t k = j;
   while (k < line.size() && isBlankOrTab(line[k])) ++k;
   std::size_t w = k;
-  while (w < line.size() && (isAsciiAlnum(line[w]) || line[w] == '_' || line[w] == '+' ||
-                             line[w] == '-'))
+  while (w < line.size() &&
+         (isAsciiAlnum(line[w]) || line[w] == '_' || line[w] == '+' || line[w] == '-'))
     ++w;
   std::size_t e = w;
   while (e < line.size() && isBlankOrTab(line[e])) ++e;
@@ -192,7 +192,8 @@ std::vector<std::u16string> splitRow(U16 line) {
 bool isDelimiterCell(U16 cell) {
   if (!cell.empty() && cell.front() == ':') cell.remove_prefix(1);
   if (!cell.empty() && cell.back() == ':') cell.remove_suffix(1);
-  return !cell.empty() && std::all_of(cell.begin(), cell.end(), [](char16_t c) { return c == '-'; });
+  return !cell.empty() &&
+         std::all_of(cell.begin(), cell.end(), [](char16_t c) { return c == '-'; });
 }
 
 std::optional<std::vector<std::u16string>> delimiterRow(U16 line) {
@@ -251,7 +252,8 @@ class BlockReader {
         continue;
       }
       if (line.find(u'|') != U16::npos && i + 1 < n) {
-        if (std::optional<std::vector<std::u16string>> delimiter = delimiterRow(lines[i + 1].text)) {
+        if (std::optional<std::vector<std::u16string>> delimiter =
+                delimiterRow(lines[i + 1].text)) {
           i = table(lines, i, *delimiter, out);
           continue;
         }
@@ -276,7 +278,8 @@ class BlockReader {
       if (j > i + 1) body.push_back('\n');
       body.append(lines[j].text);
     }
-    out.push_back(Value::object({{"type", "code"}, {"lang", toUtf8(fence.info)}, {"v", toUtf8(body)}}));
+    out.push_back(
+        Value::object({{"type", "code"}, {"lang", toUtf8(fence.info)}, {"v", toUtf8(body)}}));
     return j < lines.size() ? j + 1 : j;
   }
 
@@ -291,10 +294,8 @@ class BlockReader {
     base = "h-" + base;
     int seen = ++ctx_.headingIds[base];
     std::string id = seen == 1 ? base : base + "-" + std::to_string(seen);
-    return Value::object({{"type", "heading"},
-                          {"level", h.level},
-                          {"c", Value(inlineOf(h.text))},
-                          {"id", id}});
+    return Value::object(
+        {{"type", "heading"}, {"level", h.level}, {"c", Value(inlineOf(h.text))}, {"id", id}});
   }
 
   // Lines joined with blanks as one paragraph: how content nested too deep is kept.
@@ -318,7 +319,8 @@ class BlockReader {
       inner.push_back({*content, lines[j].index});
     }
     if (depth >= kMaxBlockDepth) {
-      out.push_back(Value::object({{"type", "quote"}, {"c", Value::array({flatParagraph(inner)})}}));
+      out.push_back(
+          Value::object({{"type", "quote"}, {"c", Value::array({flatParagraph(inner)})}}));
       return j;
     }
     if (std::optional<Value> c = callout(inner, depth)) {
@@ -349,8 +351,8 @@ class BlockReader {
                           {"c", Value(read(rest, depth + 1))}});
   }
 
-  std::size_t table(const Lines& lines, std::size_t i,
-                    const std::vector<std::u16string>& delimiter, json::Array& out) {
+  std::size_t table(const Lines& lines, std::size_t i, const std::vector<std::u16string>& delimiter,
+                    json::Array& out) {
     std::vector<std::u16string> head = splitRow(lines[i].text);
     const std::size_t columns = head.size();
     json::Array align;
@@ -499,7 +501,8 @@ json::Array readBlocks(std::string_view text, const ReadOptions& options) {
   }
   if (ctx.failed) {
     U16 head = prefixUnits(source, kFallbackLength);
-    return json::Array{Value::object({{"type", "p"}, {"c", Value::array({textNode(toUtf8(head))})}})};
+    return json::Array{
+        Value::object({{"type", "p"}, {"c", Value::array({textNode(toUtf8(head))})}})};
   }
   return blocks;
 }

@@ -24,8 +24,19 @@ constexpr std::size_t kMaxHandleTail = 63;
 
 bool isEscapable(char16_t c) {
   switch (c) {
-    case '\\': case '`': case '*': case '_': case '[': case ']': case '#':
-    case '@': case '!': case '~': case '|': case '>': case '-':
+    case '\\':
+    case '`':
+    case '*':
+    case '_':
+    case '[':
+    case ']':
+    case '#':
+    case '@':
+    case '!':
+    case '~':
+    case '|':
+    case '>':
+    case '-':
       return true;
     default:
       return false;
@@ -55,14 +66,32 @@ class InlineReader {
       char16_t c = s_[i];
       std::size_t next = npos;
       switch (c) {
-        case '\\': next = escape(i); break;
-        case '`': next = codeSpan(i); break;
-        case '!': next = image(i); break;
-        case '[': next = bracket(i); break;
-        case 'h': next = bareAddress(i); break;
-        case '@': next = mention(i); break;
-        case '#': next = tag(i); break;
-        case '*': case '_': case '~': next = emphasis(i); break;
+        case '\\':
+          next = escape(i);
+          break;
+        case '`':
+          next = codeSpan(i);
+          break;
+        case '!':
+          next = image(i);
+          break;
+        case '[':
+          next = bracket(i);
+          break;
+        case 'h':
+          next = bareAddress(i);
+          break;
+        case '@':
+          next = mention(i);
+          break;
+        case '#':
+          next = tag(i);
+          break;
+        case '*':
+        case '_':
+        case '~':
+          next = emphasis(i);
+          break;
         case '\n':
           emit(Value::object({{"type", "br"}}));
           next = i + 1;
@@ -177,8 +206,8 @@ class InlineReader {
   std::optional<Tail> linkTail(std::size_t k, bool titled) const {
     if (at(k) != ']' || at(k + 1) != '(') return std::nullopt;
     std::size_t a = k + 2;
-    std::size_t e = scan(a, kMaxAddress,
-                         [](char16_t c) { return c != '(' && c != ')' && !isSpace(c); });
+    std::size_t e =
+        scan(a, kMaxAddress, [](char16_t c) { return c != '(' && c != ')' && !isSpace(c); });
     if (e == a || e - a > kMaxAddress) return std::nullopt;
     U16 address = s_.substr(a, e - a);
     if (at(e) == ')') return Tail{address, e + 1};
@@ -234,8 +263,8 @@ class InlineReader {
 
   std::size_t wikiLink(std::size_t i) {
     std::size_t t = i + 2;
-    std::size_t te = scan(t, kMaxWikiPart,
-                          [](char16_t c) { return noBracketOrBreak(c) && c != '|'; });
+    std::size_t te =
+        scan(t, kMaxWikiPart, [](char16_t c) { return noBracketOrBreak(c) && c != '|'; });
     if (te == t || te - t > kMaxWikiPart) return npos;
     std::optional<std::string> label;
     std::size_t close = te;
@@ -391,7 +420,7 @@ class InlineReader {
     if (c == '~' && !dbl) return npos;
     if (c == '_' && isWordChar(codePointBefore(s_, i))) return npos;
     std::size_t len = dbl ? 2 : 1;
-    Marker m = c == '~' ? kDel
+    Marker m = c == '~'   ? kDel
                : c == '*' ? (dbl ? kStrongStar : kEmStar)
                           : (dbl ? kStrongUnder : kEmUnder);
     std::size_t close = npos;

@@ -48,7 +48,8 @@ TEST(ReadBlocks, CutsLongTextsAndSaysSo) {
   ASSERT_GE(blocks.size(), 2u);
   EXPECT_EQ(inlinePlainText(blocks.back()["c"].items()), kCutNotice);
   std::string kept;
-  for (std::size_t i = 0; i + 1 < blocks.size(); ++i) kept += inlinePlainText(blocks[i]["c"].items());
+  for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+    kept += inlinePlainText(blocks[i]["c"].items());
   std::string expected = text.substr(0, kMaxTextLength);
   std::erase(expected, '\n');
   EXPECT_EQ(kept, expected);

@@ -113,7 +113,8 @@ std::string inlinePlainText(const json::Array& nodes) {
 bool isNumericCell(const json::Array& cell) {
   std::u16string text = toUtf16(inlinePlainText(cell));
   U16 t = trimSpace(text);
-  return t.size() <= 32 && std::any_of(t.begin(), t.end(), [](char16_t c) { return isAsciiDigit(c); });
+  return t.size() <= 32 &&
+         std::any_of(t.begin(), t.end(), [](char16_t c) { return isAsciiDigit(c); });
 }
 
 std::string excerpt(std::string_view text, std::size_t limit) {
@@ -159,7 +160,9 @@ std::string toggleTask(std::string_view text, std::size_t line) {
     pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
   std::size_t i = pos;
-  auto blank = [&](std::size_t p) { return p < text.size() && (text[p] == ' ' || text[p] == '\t'); };
+  auto blank = [&](std::size_t p) {
+    return p < text.size() && (text[p] == ' ' || text[p] == '\t');
+  };
   while (blank(i)) ++i;
   if (i < text.size() && (text[i] == '-' || text[i] == '*' || text[i] == '+')) {
     ++i;
