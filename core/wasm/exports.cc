@@ -57,3 +57,16 @@ FOLIAN_EXPORT(folian_document) const char* folian_document(Session* session) {
   session->response = std::move(*doc);
   return session->response.data();
 }
+
+// The document of the prepared operation (length from folian_response_length),
+// or null when nothing is prepared. Valid until the session's next call.
+FOLIAN_EXPORT(folian_pending_document) const char* folian_pending_document(Session* session) {
+  if (!session) return nullptr;
+  auto doc = session->api.pendingDocumentBytes();
+  if (!doc) {
+    session->response.clear();
+    return nullptr;
+  }
+  session->response = std::move(*doc);
+  return session->response.data();
+}

@@ -35,6 +35,26 @@ describe('vault documents as bytes', () => {
     expect(core.stateInfo()).toEqual({ ok: true, value: { rev: 0, records: 9, bodies: 0 } });
   });
 
+  test('a prepared operation is adopted only when committed', async () => {
+    const core = await loadTestClient();
+    expect(core.docNew().ok).toBe(true);
+    const before = decoder.decode(core.documentBytes() ?? new Uint8Array());
+    const prepared = core.opPrepare({
+      opId: 'tx1',
+      op: 'proposal.create',
+      args: { id: 'proposal:a', line: { date: '2026-12-01', amount: 500 } },
+      at: '2026-12-15T10:00:00',
+      actor: { who: 'tamsel' },
+    });
+    expect(prepared.ok).toBe(true);
+    const pending = decoder.decode(core.pendingDocumentBytes() ?? new Uint8Array());
+    expect(pending).toContain('"proposal:a"');
+    expect(decoder.decode(core.documentBytes() ?? new Uint8Array())).toBe(before);
+    expect(core.opCommit('tx1')).toEqual({ ok: true, value: { rev: 1 } });
+    expect(decoder.decode(core.documentBytes() ?? new Uint8Array())).toBe(pending);
+    expect(core.pendingDocumentBytes()).toBeNull();
+  });
+
   test('operations report their refusals', async () => {
     const core = await loadTestClient();
     expect(core.docNew().ok).toBe(true);

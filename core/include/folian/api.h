@@ -35,6 +35,9 @@ class Session {
   std::string loadDocumentBytes(std::string_view bytes);
   // The loaded vault's document as compact UTF-8 JSON; nullopt before a load.
   std::optional<std::string> documentBytes() const;
+  // The document of a prepared operation (op.prepare), to be sealed and
+  // saved before op.commit; nullopt when nothing is prepared.
+  std::optional<std::string> pendingDocumentBytes() const;
 
  private:
   std::string callWith(const std::function<Result<Answer>(SessionState&)>& handler);

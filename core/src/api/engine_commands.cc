@@ -36,7 +36,8 @@ Value withMember(const Value& object, const std::string& key, Value value) {
   return Value(std::move(m));
 }
 
-Result<Answer> runOp(const Value& req, SessionState& session) {
+// Runs a call on the session's state without adopting anything.
+Result<SessionState::Pending> prepare(const Value& req, SessionState& session) {
   auto callValue = Args(req).any("call");
   if (!callValue) return callValue.error();
   if (!session.loaded()) return OpError{ErrorCode::locked, "No vault is loaded.", std::nullopt, std::nullopt};
@@ -55,21 +56,61 @@ Result<Answer> runOp(const Value& req, SessionState& session) {
   if (!executed) return executed.error();
   if (auto e = checkChangedRecords(executed->result)) return *e;
 
-  const engine::OpResult& result = executed->result;
-  if (!result.changes.empty()) {
-    Value meta = session.rest["meta"];
-    meta = withMember(meta, "rev", Value(static_cast<double>(executed->state->rev())));
+  SessionState::Pending p{executed->state, session.rest, executed->result};
+  if (!p.result.changes.empty()) {
+    Value meta = p.rest["meta"];
+    meta = withMember(meta, "rev", Value(static_cast<double>(p.state->rev())));
     meta = withMember(meta, "writes", Value(meta["writes"].asNumber() + 1));
-    session.rest = withMember(session.rest, "meta", meta);
-    session.rest = withMember(session.rest, "activity",
-                              engine::appendActivity(session.rest["activity"], result.activity));
-    session.state = executed->state;
+    p.rest = withMember(p.rest, "meta", meta);
+    p.rest = withMember(p.rest, "activity", engine::appendActivity(p.rest["activity"], p.result.activity));
   }
-  if (result.undoable) {
-    session.journal.push_back(result);
+  return p;
+}
+
+void adopt(SessionState& session, SessionState::Pending p) {
+  session.state = p.state;
+  session.rest = p.rest;
+  if (p.result.undoable) {
+    session.journal.push_back(std::move(p.result));
     if (session.journal.size() > SessionState::kJournalSize) session.journal.pop_front();
   }
-  return Answer(Fields{{"result", engine::resultToJson(result)}});
+  session.pending.reset();
+}
+
+// Runs a call and adopts its state at once.
+Result<Answer> runOp(const Value& req, SessionState& session) {
+  auto p = prepare(req, session);
+  if (!p) return p.error();
+  Value result = engine::resultToJson(p->result);
+  adopt(session, std::move(*p));
+  return Answer(Fields{{"result", result}});
+}
+
+// Runs a call and holds its state until the caller has saved the document
+// (the pending document's bytes) and commits.
+Result<Answer> prepareOp(const Value& req, SessionState& session) {
+  session.pending.reset();
+  auto p = prepare(req, session);
+  if (!p) return p.error();
+  Value result = engine::resultToJson(p->result);
+  session.pending = std::move(*p);
+  return Answer(Fields{{"result", result}});
+}
+
+Result<Answer> commitOp(const Value& req, SessionState& session) {
+  auto txId = Args(req).string("txId");
+  if (!txId) return txId.error();
+  if (!session.pending || session.pending->result.txId != *txId)
+    return OpError{ErrorCode::conflict, "Nothing is prepared under " + *txId + ".", std::string("txId"),
+                   std::nullopt};
+  Value info = Value::object({{"rev", static_cast<double>(session.pending->state->rev())}});
+  adopt(session, std::move(*session.pending));
+  return Answer(valueOf(info));
+}
+
+Result<Answer> discardOp(const Value&, SessionState& session) {
+  session.pending.reset();
+  return Answer(valueOf(Value(true)));
 }
 
 Result<Answer> impact(const Value& req, SessionState& session) {
@@ -83,6 +124,9 @@ Result<Answer> impact(const Value& req, SessionState& session) {
 
 void addEngineCommands(CommandTable& t) {
   t.push_back({"op", runOp});
+  t.push_back({"op.prepare", prepareOp});
+  t.push_back({"op.commit", commitOp});
+  t.push_back({"op.discard", discardOp});
   t.push_back({"impact", impact});
 }
 

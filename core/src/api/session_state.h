@@ -20,6 +20,15 @@ struct SessionState {
   static constexpr std::size_t kJournalSize = 256;
   std::deque<engine::OpResult> journal;
 
+  // A prepared operation waiting for its save: adopted by op.commit,
+  // dropped by op.discard or by the next op.prepare.
+  struct Pending {
+    records::StatePtr state;
+    json::Value rest;
+    engine::OpResult result;
+  };
+  std::optional<Pending> pending;
+
   bool loaded() const { return state != nullptr; }
 };
 

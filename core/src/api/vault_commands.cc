@@ -25,6 +25,7 @@ Result<Answer> adopt(SessionState& session, const Value& document) {
   if (!loaded) return loaded.error();
   session.state = loaded->state;
   session.rest = loaded->rest;
+  session.pending.reset();
   return Answer(valueOf(stateInfo(*session.state)));
 }
 
@@ -90,6 +91,11 @@ std::string Session::loadDocumentBytes(std::string_view bytes) {
 std::optional<std::string> Session::documentBytes() const {
   if (!state_->loaded()) return std::nullopt;
   return records::writeDocument(*state_->state, state_->rest);
+}
+
+std::optional<std::string> Session::pendingDocumentBytes() const {
+  if (!state_->pending) return std::nullopt;
+  return records::writeDocument(*state_->pending->state, state_->pending->rest);
 }
 
 void addVaultCommands(CommandTable& t) {

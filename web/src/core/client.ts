@@ -20,7 +20,7 @@ import type {
   TimeOfDay,
 } from './dateTypes.ts';
 import type { BlockNode, Cell, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
-import type { DocResponse, OpCall, OpResponse, VaultInfo, VaultRecord } from './vault.ts';
+import type { DocResponse, Impact, OpCall, OpResponse, VaultInfo, VaultRecord } from './vault.ts';
 
 interface Engine {
   readonly exports: CoreExports;
@@ -104,16 +104,12 @@ export class CoreClient {
 
   /** The loaded vault's document as plaintext UTF-8 bytes; null before a load or after a restart. */
   documentBytes(): Uint8Array | null {
-    try {
-      this.engine ??= this.start();
-      const { exports, session } = this.engine;
-      const ptr = exports.folian_document(session) >>> 0;
-      if (ptr === 0) return null;
-      return this.copyOut(exports, ptr, exports.folian_response_length(session) >>> 0);
-    } catch {
-      this.engine = null;
-      return null;
-    }
+    return this.bytesOut((e, s) => e.folian_document(s));
+  }
+
+  /** The document of the prepared operation, to seal and save before `opCommit`; null when none. */
+  pendingDocumentBytes(): Uint8Array | null {
+    return this.bytesOut((e, s) => e.folian_pending_document(s));
   }
 
   /** Ends the session. A later call starts afresh on a new instance. */
@@ -284,6 +280,37 @@ export class CoreClient {
   /** Runs one operation on the loaded vault and adopts its state. */
   op(call: OpCall, online = false): OpResponse {
     return this.call({ cmd: 'op', call, online }) as OpResponse;
+  }
+
+  /** Runs an operation but holds its state until `opCommit` (after the save) or `opDiscard`. */
+  opPrepare(call: OpCall, online = false): OpResponse {
+    return this.call({ cmd: 'op.prepare', call, online }) as OpResponse;
+  }
+
+  opCommit(txId: string): ValueResponse<{ rev: number }> {
+    return this.call({ cmd: 'op.commit', txId }) as ValueResponse<{ rev: number }>;
+  }
+
+  opDiscard(): ValueResponse<true> {
+    return this.call({ cmd: 'op.discard' }) as ValueResponse<true>;
+  }
+
+  /** What links to a record, for the delete confirmation. */
+  impact(id: string): ValueResponse<Impact> {
+    return this.call({ cmd: 'impact', id }) as ValueResponse<Impact>;
+  }
+
+  private bytesOut(get: (exports: CoreExports, session: number) => number): Uint8Array | null {
+    try {
+      this.engine ??= this.start();
+      const { exports, session } = this.engine;
+      const ptr = get(exports, session) >>> 0;
+      if (ptr === 0) return null;
+      return this.copyOut(exports, ptr, exports.folian_response_length(session) >>> 0);
+    } catch {
+      this.engine = null;
+      return null;
+    }
   }
 
   private guarded(

@@ -17,6 +17,8 @@ export interface CoreExports {
   folian_load_document(handle: number, ptr: number, len: number): number;
   /** The loaded document's plaintext bytes (0 before a load); length as for a call. */
   folian_document(handle: number): number;
+  /** The prepared operation's document bytes (0 when none); length as for a call. */
+  folian_pending_document(handle: number): number;
 }
 
 const REQUIRED_FUNCTIONS = [
@@ -28,6 +30,7 @@ const REQUIRED_FUNCTIONS = [
   'folian_response_length',
   'folian_load_document',
   'folian_document',
+  'folian_pending_document',
 ] as const;
 
 /** Where the module comes from: its bytes, or a fetch of it. */

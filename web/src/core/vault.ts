@@ -76,6 +76,18 @@ export interface OpResult {
   regenerate?: string[];
 }
 
+/** What links to a record, by kind; `notes` counts the notes in its bound folder. */
+export interface Impact {
+  invoices: string[];
+  stays: string[];
+  todos: string[];
+  bills: string[];
+  projects: string[];
+  people: string[];
+  notes: number;
+  total: number;
+}
+
 export type OpResponse = Success<{ result: OpResult }> | Failure;
 
 export type { ValueResponse };
