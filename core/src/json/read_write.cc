@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -8,12 +10,14 @@
 #include <rapidjson/writer.h>
 
 #include "folian/json.h"
+#include "folian/unicode.h"
 
 namespace folian::json {
 namespace {
 
-// Builds Values from SAX events. Containers under construction live on an
-// explicit stack, so nesting depth costs heap, not call stack.
+// Builds Values from SAX events. Values under construction wait on one
+// shared stack (keys on another); a closing bracket moves its children into
+// a container of exactly their number. Nesting costs heap, not call stack.
 class Builder {
  public:
   explicit Builder(std::size_t maxDepth) : maxDepth_(maxDepth) {}
@@ -26,61 +30,83 @@ class Builder {
   bool Uint64(std::uint64_t u) { return add(Value(static_cast<double>(u))); }
   bool Double(double d) { return add(Value(d)); }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-  bool String(const char* s, rapidjson::SizeType n, bool) {
-    return add(Value(std::string(s, n)));
-  }
+  bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value(std::string(s, n))); }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
-    frames_.back().key.assign(s, n);
+    keys_.emplace_back(s, n);
     return true;
   }
-  bool StartObject() { return open(true); }
-  bool StartArray() { return open(false); }
-  bool EndObject(rapidjson::SizeType) {
-    Frame f = std::move(frames_.back());
-    frames_.pop_back();
-    return add(Value(std::move(f.members)));
+  bool StartObject() { return open(); }
+  bool StartArray() { return open(); }
+  bool EndObject(rapidjson::SizeType count) {
+    Members members;
+    members.reserve(count);
+    std::size_t first = values_.size() - count;
+    std::size_t firstKey = keys_.size() - count;
+    for (std::size_t i = 0; i < count; ++i)
+      members.emplace_back(std::move(keys_[firstKey + i]), std::move(values_[first + i]));
+    values_.resize(first);
+    keys_.resize(firstKey);
+    --depth_;
+    return add(Value(std::move(members)));
   }
-  bool EndArray(rapidjson::SizeType) {
-    Frame f = std::move(frames_.back());
-    frames_.pop_back();
-    return add(Value(std::move(f.items)));
+  bool EndArray(rapidjson::SizeType count) {
+    std::size_t first = values_.size() - count;
+    Array items(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(first)),
+                std::make_move_iterator(values_.end()));
+    values_.resize(first);
+    --depth_;
+    return add(Value(std::move(items)));
   }
 
   bool tooDeep() const { return tooDeep_; }
-  Value take() { return std::move(root_); }
+  Value take() { return values_.empty() ? Value() : std::move(values_.back()); }
 
  private:
-  struct Frame {
-    bool isObject;
-    std::string key;
-    Array items;
-    Members members;
-  };
-
-  bool open(bool isObject) {
-    if (frames_.size() >= maxDepth_) {
+  bool open() {
+    if (depth_ >= maxDepth_) {
       tooDeep_ = true;
       return false;
     }
-    frames_.push_back(Frame{isObject, {}, {}, {}});
+    ++depth_;
     return true;
   }
   bool add(Value v) {
-    if (frames_.empty()) {
-      root_ = std::move(v);
-    } else if (frames_.back().isObject) {
-      frames_.back().members.emplace_back(std::move(frames_.back().key), std::move(v));
-    } else {
-      frames_.back().items.push_back(std::move(v));
-    }
+    values_.push_back(std::move(v));
     return true;
   }
 
   std::size_t maxDepth_;
+  std::size_t depth_ = 0;
   bool tooDeep_ = false;
-  std::vector<Frame> frames_;
-  Value root_;
+  std::vector<Value> values_;
+  std::vector<std::string> keys_;
 };
+
+// Well-formed UTF-8, checked eight ASCII bytes at a time where it can.
+bool wellFormedUtf8(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t pos = static_cast<std::size_t>(p - text.data());
+    std::size_t before = pos;
+    char32_t cp = unicode::nextCodePoint(text, pos);
+    if (cp == unicode::kReplacement && pos - before == 1) return false;
+    p = text.data() + pos;
+  }
+  return true;
+}
 
 // A rapidjson output stream appending to a std::string.
 struct StringSink {
@@ -184,15 +210,13 @@ std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
 }  // namespace
 
 Result<Value> parse(std::string_view text, ParseLimits limits) {
-  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag |
-                              rapidjson::kParseIterativeFlag |
-                              rapidjson::kParseFullPrecisionFlag;
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+  if (!wellFormedUtf8(text)) return OpError::invalid("Not valid JSON: the text is not valid UTF-8.");
   std::optional<std::string> repaired = replaceLoneSurrogates(text);
   if (repaired) text = *repaired;
   Builder builder(limits.maxDepth);
   rapidjson::Reader reader;
-  rapidjson::MemoryStream ms(text.data(), text.size());
-  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
+  rapidjson::MemoryStream in(text.data(), text.size());
   rapidjson::ParseResult r = reader.Parse<kFlags>(in, builder);
   if (builder.tooDeep())
     return OpError::invalid("The JSON is nested more than " + std::to_string(limits.maxDepth) +
