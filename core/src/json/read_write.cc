@@ -210,7 +210,9 @@ std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
 }  // namespace
 
 Result<Value> parse(std::string_view text, ParseLimits limits) {
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+  // Normal precision: rapidjson's full-precision path feeds a zero to
+  // count-leading-zeros on some long digit strings, which is undefined.
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag;
   if (!wellFormedUtf8(text)) return OpError::invalid("Not valid JSON: the text is not valid UTF-8.");
   std::optional<std::string> repaired = replaceLoneSurrogates(text);
   if (repaired) text = *repaired;
