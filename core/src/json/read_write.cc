@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -29,7 +30,10 @@ class Builder {
   bool Int64(std::int64_t i) { return add(Value(static_cast<double>(i))); }
   bool Uint64(std::uint64_t u) { return add(Value(static_cast<double>(u))); }
   bool Double(double d) { return add(Value(d)); }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    std::string digits(s, n);
+    return add(Value(std::strtod(digits.c_str(), nullptr)));
+  }
   bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value(std::string(s, n))); }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
     keys_.emplace_back(s, n);
@@ -210,9 +214,11 @@ std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
 }  // namespace
 
 Result<Value> parse(std::string_view text, ParseLimits limits) {
-  // Normal precision: rapidjson's full-precision path feeds a zero to
-  // count-leading-zeros on some long digit strings, which is undefined.
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag;
+  // Numbers arrive as their text and are converted by the C library's
+  // correctly rounded strtod, so every number reads back to the same double
+  // (rapidjson's own full-precision path is undefined on some long digit
+  // strings).
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
   if (!wellFormedUtf8(text)) return OpError::invalid("Not valid JSON: the text is not valid UTF-8.");
   std::optional<std::string> repaired = replaceLoneSurrogates(text);
   if (repaired) text = *repaired;
