@@ -13,6 +13,7 @@ TEST(Json, RoundTripsKeepingFieldOrder) {
       R"("plain")",
       R"(0)",
       R"([1e+21,0.1,-0,9007199254740993])",
+      R"([1.0000000000000002e64,123456789012345678901234567890,5e-324])",
   };
   const char* written[] = {
       R"({"z":1,"a":[true,false,null],"m":{"y":"č\"\\\n","b":-2.5}})",
@@ -21,6 +22,7 @@ TEST(Json, RoundTripsKeepingFieldOrder) {
       R"("plain")",
       R"(0)",
       R"([1e21,0.1,0,9007199254740992])",
+      R"([1.0000000000000002e64,1.2345678901234568e29,5e-324])",
   };
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     auto v = parse(texts[i]);
