@@ -3,6 +3,7 @@
 // folian_alloc, and a session owns its last response until its next call.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "folian/api.h"
@@ -12,6 +13,16 @@ struct Session {
   folian::api::Session api;
   std::string response;
 };
+// Keeps `bytes` as the session's response; null when there are none.
+const char* respondWith(Session* session, std::optional<std::string> bytes) {
+  if (!session) return nullptr;
+  if (!bytes) {
+    session->response.clear();
+    return nullptr;
+  }
+  session->response = std::move(*bytes);
+  return session->response.data();
+}
 }  // namespace
 
 #define FOLIAN_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -48,25 +59,11 @@ const char* folian_load_document(Session* session, const char* bytes, std::uint3
 // The loaded document's plaintext bytes (length from folian_response_length),
 // or null before a load. Valid until the session's next call.
 FOLIAN_EXPORT(folian_document) const char* folian_document(Session* session) {
-  if (!session) return nullptr;
-  auto doc = session->api.documentBytes();
-  if (!doc) {
-    session->response.clear();
-    return nullptr;
-  }
-  session->response = std::move(*doc);
-  return session->response.data();
+  return respondWith(session, session ? session->api.documentBytes() : std::nullopt);
 }
 
 // The document of the prepared operation (length from folian_response_length),
 // or null when nothing is prepared. Valid until the session's next call.
 FOLIAN_EXPORT(folian_pending_document) const char* folian_pending_document(Session* session) {
-  if (!session) return nullptr;
-  auto doc = session->api.pendingDocumentBytes();
-  if (!doc) {
-    session->response.clear();
-    return nullptr;
-  }
-  session->response = std::move(*doc);
-  return session->response.data();
+  return respondWith(session, session ? session->api.pendingDocumentBytes() : std::nullopt);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,10 @@ class Value {
   double num_ = 0;
   std::shared_ptr<const void> ptr_;
 };
+
+// The object with one member set in place (appended when new), or removed
+// when `value` is nullopt. Other members keep their order and are shared.
+Value withMember(const Value& object, std::string_view key, std::optional<Value> value);
 
 // Structural equality: arrays by length and elements in order, objects by
 // their keys regardless of order, numbers by value.

@@ -25,16 +25,6 @@ std::optional<OpError> checkChangedRecords(const engine::OpResult& result) {
   return std::nullopt;
 }
 
-Value withMember(const Value& object, const std::string& key, Value value) {
-  json::Members m = object.members();
-  for (auto& f : m)
-    if (f.first == key) {
-      f.second = std::move(value);
-      return Value(std::move(m));
-    }
-  m.emplace_back(key, std::move(value));
-  return Value(std::move(m));
-}
 
 // Runs a call on the session's state without adopting anything.
 Result<SessionState::Pending> prepare(const Value& req, SessionState& session) {
@@ -59,10 +49,10 @@ Result<SessionState::Pending> prepare(const Value& req, SessionState& session) {
   SessionState::Pending p{executed->state, session.rest, executed->result};
   if (!p.result.changes.empty()) {
     Value meta = p.rest["meta"];
-    meta = withMember(meta, "rev", Value(static_cast<double>(p.state->rev())));
-    meta = withMember(meta, "writes", Value(meta["writes"].asNumber() + 1));
-    p.rest = withMember(p.rest, "meta", meta);
-    p.rest = withMember(p.rest, "activity", engine::appendActivity(p.rest["activity"], p.result.activity));
+    meta = json::withMember(meta, "rev", Value(static_cast<double>(p.state->rev())));
+    meta = json::withMember(meta, "writes", Value(meta["writes"].asNumber() + 1));
+    p.rest = json::withMember(p.rest, "meta", meta);
+    p.rest = json::withMember(p.rest, "activity", engine::appendActivity(p.rest["activity"], p.result.activity));
   }
   return p;
 }

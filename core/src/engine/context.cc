@@ -8,20 +8,9 @@ namespace {
 
 json::Value setFields(const Record& record,
                       const std::vector<std::pair<std::string, std::optional<json::Value>>>& fields) {
-  json::Members m = record.members();
-  for (const auto& field : fields) {
-    const std::string& key = field.first;
-    const std::optional<json::Value>& value = field.second;
-    auto it = std::find_if(m.begin(), m.end(), [&](const json::Member& f) { return f.first == key; });
-    if (!value) {
-      if (it != m.end()) m.erase(it);
-    } else if (it != m.end()) {
-      it->second = *value;
-    } else {
-      m.emplace_back(key, *value);
-    }
-  }
-  return json::Value(std::move(m));
+  json::Value out = record;
+  for (const auto& field : fields) out = json::withMember(out, field.first, field.second);
+  return out;
 }
 
 }  // namespace

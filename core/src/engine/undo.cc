@@ -85,19 +85,6 @@ std::optional<Value> mergeReminders(const Value& expected, const Value& target, 
   return Value(std::move(out));
 }
 
-Value setField(const Value& record, const std::string& key, const std::optional<Value>& value) {
-  json::Members m = record.members();
-  auto it = std::find_if(m.begin(), m.end(), [&](const json::Member& f) { return f.first == key; });
-  if (!value) {
-    if (it != m.end()) m.erase(it);
-  } else if (it != m.end()) {
-    it->second = *value;
-  } else {
-    m.emplace_back(key, *value);
-  }
-  return Value(std::move(m));
-}
-
 }  // namespace
 
 Reversal reverseChanges(const OpResult& earlier, const records::VaultState& current, const std::string& now,
@@ -143,13 +130,13 @@ Reversal reverseChanges(const OpResult& earlier, const records::VaultState& curr
       if ((e && t && json::deepEqual(*e, *t)) || (!e && !t)) continue;
       const Value* now = next.find(k);
       if (isFacet(k) && e && t && now && e->isObject() && t->isObject() && now->isObject()) {
-        next = setField(next, k, mergeFields(*e, *t, *now, out.skipped));
+        next = json::withMember(next, k, mergeFields(*e, *t, *now, out.skipped));
         continue;
       }
       auto listOrEmpty = [](const Value* v) { return !v || v->isArray(); };
       if (k == "reminders" && listOrEmpty(e) && listOrEmpty(t) && listOrEmpty(now) && (e || t)) {
         Value empty(json::Array{});
-        next = setField(next, k, mergeReminders(e ? *e : empty, t ? *t : empty, now ? *now : empty, out.skipped));
+        next = json::withMember(next, k, mergeReminders(e ? *e : empty, t ? *t : empty, now ? *now : empty, out.skipped));
         continue;
       }
       bool matches = (!e && !now) || (e && now && json::deepEqual(*e, *now));
@@ -157,10 +144,10 @@ Reversal reverseChanges(const OpResult& earlier, const records::VaultState& curr
         ++out.skipped;
         continue;
       }
-      next = setField(next, k, t ? std::optional<Value>(*t) : std::nullopt);
+      next = json::withMember(next, k, t ? std::optional<Value>(*t) : std::nullopt);
     }
     if (!json::deepEqual(next, *cur)) {
-      next = setField(setField(next, "updated", Value(now)), "updatedBy", Value(label));
+      next = json::withMember(json::withMember(next, "updated", Value(now)), "updatedBy", Value(label));
       out.changes.push_back(Change{Change::Kind::rec, c.id, *cur, next});
     }
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -97,6 +98,19 @@ bool Value::sameAs(const Value& other) const {
     case Kind::number: return num_ == other.num_;
     default: return ptr_ == other.ptr_;
   }
+}
+
+Value withMember(const Value& object, std::string_view key, std::optional<Value> value) {
+  Members m = object.members();
+  auto it = std::find_if(m.begin(), m.end(), [&](const Member& f) { return f.first == key; });
+  if (!value) {
+    if (it != m.end()) m.erase(it);
+  } else if (it != m.end()) {
+    it->second = std::move(*value);
+  } else {
+    m.emplace_back(std::string(key), std::move(*value));
+  }
+  return Value(std::move(m));
 }
 
 bool deepEqual(const Value& a, const Value& b) {

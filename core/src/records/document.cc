@@ -196,25 +196,6 @@ std::vector<Record> seedRecords(bool allNotesFolders) {
   return out;
 }
 
-Value withField(const Value& record, std::string_view key, Value value) {
-  Members m = record.members();
-  bool found = false;
-  for (auto& f : m)
-    if (f.first == key) {
-      f.second = value;
-      found = true;
-    }
-  if (!found) m.emplace_back(std::string(key), std::move(value));
-  return Value(std::move(m));
-}
-
-Value withoutField(const Value& record, std::string_view key) {
-  Members m;
-  for (const auto& f : record.members())
-    if (f.first != key) m.push_back(f);
-  return Value(std::move(m));
-}
-
 Value documentOf(std::vector<Record> recs, json::Array bodies, Value activity, Value meta, Value prefs) {
   return Value::object({{"version", 2},
                         {"recs", Value(json::Array(recs.begin(), recs.end()))},
@@ -398,13 +379,13 @@ std::vector<Record> rootNormalize(std::vector<Record> recs) {
     needed = recs[i]["parent"].isNull() || recs[i]["role"].asString() == "daily";
   }
   if (!needed) return recs;
-  recs[inbox] = withField(recs[inbox], "title", "Vault");
+  recs[inbox] = json::withMember(recs[inbox], "title", Value("Vault"));
   for (std::size_t i = 0; i < recs.size(); ++i) {
     if (i == inbox || !isNotesFolder(recs[i])) continue;
     if (!recs[i].find("parent") || recs[i]["parent"].isNull())
-      recs[i] = withField(recs[i], "parent", inboxId);
+      recs[i] = json::withMember(recs[i], "parent", Value(inboxId));
     if (recs[i]["role"].asString() == "daily") {
-      recs[i] = withField(withoutField(recs[i], "role"), "locked", false);
+      recs[i] = json::withMember(json::withMember(recs[i], "role", std::nullopt), "locked", Value(false));
     }
   }
   return recs;
