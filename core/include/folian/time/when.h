@@ -1,5 +1,5 @@
 // The When value that todos carry (day, time, duration, reminder, repeat), the
-// reminder spec, and the choice tables the pickers offer.
+// reminder setting (ReminderSpec), and the choice tables the pickers offer.
 #pragma once
 
 #include <optional>
@@ -80,7 +80,7 @@ struct RepeatChoice {
 };
 const std::vector<RepeatChoice>& repeatChoices();
 
-// The key of the reminder choice a spec matches: "" for none, "custom" for a
+// The key of the reminder choice a reminder setting matches: "" for none, "custom" for a
 // fixed moment or an offset no choice has.
 std::string reminderChoiceKey(const std::optional<ReminderSpec>& spec);
 // None for "" and "custom" (and any unknown key); else the choice's offset.
