@@ -1,6 +1,8 @@
 #include "folian/unicode.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "unicode/tables.h"
 
@@ -160,7 +162,18 @@ std::string encodeUtf8(std::u32string_view text) {
 std::size_t utf16Length(std::string_view text) {
   std::size_t n = 0;
   std::size_t pos = 0;
-  while (pos < text.size()) n += utf16Units(nextCodePoint(text, pos));
+  while (pos < text.size()) {
+    if (text.size() - pos >= 8) {  // eight ASCII bytes are eight units
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        n += 8;
+        pos += 8;
+        continue;
+      }
+    }
+    n += utf16Units(nextCodePoint(text, pos));
+  }
   return n;
 }
 

@@ -71,6 +71,7 @@ TEST(Utf16, LengthCountsSupplementaryCharactersTwice) {
   EXPECT_EQ(utf16Length("abc"), 3u);
   EXPECT_EQ(utf16Length("č"), 1u);
   EXPECT_EQ(utf16Length("😀x"), 3u);
+  EXPECT_EQ(utf16Length("abcdefghč😀abcdefgh\xFF"), 20u);  // ASCII runs, then a replaced byte
 }
 
 TEST(Case, LowerCaseFollowsTheWebPlatform) {
