@@ -31,6 +31,12 @@ class Builder {
   bool Uint64(std::uint64_t u) { return add(Value(static_cast<double>(u))); }
   bool Double(double d) { return add(Value(d)); }
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    char small[64];
+    if (n < sizeof(small)) {
+      std::memcpy(small, s, n);
+      small[n] = '\0';
+      return add(Value(std::strtod(small, nullptr)));
+    }
     std::string digits(s, n);
     return add(Value(std::strtod(digits.c_str(), nullptr)));
   }
