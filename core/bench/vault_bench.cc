@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -75,11 +76,15 @@ records::LoadedVault load(const std::string& text) {
   return *loaded;
 }
 
+// Both sides are timed without tearing down what they built.
 void BM_RapidjsonParse(benchmark::State& state) {
   for (auto _ : state) {
-    rapidjson::Document d;
-    d.Parse(bigVault().data(), bigVault().size());
-    benchmark::DoNotOptimize(d.IsObject());
+    auto d = std::make_unique<rapidjson::Document>();
+    d->Parse(bigVault().data(), bigVault().size());
+    benchmark::DoNotOptimize(d->IsObject());
+    state.PauseTiming();
+    d.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_RapidjsonParse)->Unit(benchmark::kMillisecond);
@@ -96,7 +101,13 @@ void BM_Validate(benchmark::State& state) {
 BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond);
 
 void BM_DocLoad(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(load(bigVault()).state);
+  for (auto _ : state) {
+    auto v = std::make_unique<records::LoadedVault>(load(bigVault()));
+    benchmark::DoNotOptimize(v->state);
+    state.PauseTiming();
+    v.reset();
+    state.ResumeTiming();
+  }
 }
 BENCHMARK(BM_DocLoad)->Unit(benchmark::kMillisecond);
 

@@ -406,9 +406,9 @@ Result<LoadedVault> loadDocument(const Value& input) {
   if (auto error = validateDocument(doc)) return *error;
 
   std::vector<Record> recs = rootNormalize(doc["recs"].items());
-  std::vector<std::pair<std::string, std::string>> bodies;
-  for (const Value& b : doc["bodies"].items())
-    bodies.emplace_back(b.items()[0].asString(), b.items()[1].asString());
+  std::vector<std::pair<std::string, Value>> bodies;
+  bodies.reserve(doc["bodies"].size());
+  for (const Value& b : doc["bodies"].items()) bodies.emplace_back(b.items()[0].asString(), b.items()[1]);
   const Value& rev = doc["meta"]["rev"];
   auto revision = static_cast<std::int64_t>(rev.isNumber() ? rev.asNumber() : 0);
 

@@ -20,9 +20,9 @@ VaultState::EntryPtr makeEntry(const Record& record) {
   return e;
 }
 
-VaultState::BodyPtr makeBody(std::string text) {
+VaultState::BodyPtr makeBody(json::Value text) {
   auto b = std::make_shared<VaultState::BodyEntry>();
-  b->text = std::move(text);
+  b->value = std::move(text);
   return b;
 }
 
@@ -46,12 +46,12 @@ const std::string& VaultState::Entry::text() const {
 }
 
 const std::string& VaultState::BodyEntry::etag() const {
-  if (!etag_) etag_ = blobHash(text);
+  if (!etag_) etag_ = blobHash(text());
   return *etag_;
 }
 
 const std::string& VaultState::BodyEntry::json() const {
-  if (!json_) json_ = json::write(json::Value(text));
+  if (!json_) json_ = json::write(value);
   return *json_;
 }
 
@@ -62,6 +62,15 @@ const VaultState::BodyEntry* VaultState::bodyEntry(std::string_view id) const {
 
 StatePtr VaultState::make(const std::vector<Record>& records,
                           const std::vector<std::pair<std::string, std::string>>& bodies,
+                          std::int64_t rev) {
+  std::vector<std::pair<std::string, json::Value>> shared;
+  shared.reserve(bodies.size());
+  for (const auto& [id, text] : bodies) shared.emplace_back(id, json::Value(text));
+  return make(records, shared, rev);
+}
+
+StatePtr VaultState::make(const std::vector<Record>& records,
+                          const std::vector<std::pair<std::string, json::Value>>& bodies,
                           std::int64_t rev) {
   auto s = std::make_shared<VaultState>();
   PersistentMap<std::uint64_t>::Base seqs;
@@ -100,7 +109,7 @@ const Record* VaultState::getRecord(std::string_view id) const {
 
 const std::string* VaultState::body(std::string_view id) const {
   const BodyPtr* b = bodies_.find(id);
-  return b ? &(*b)->text : nullptr;
+  return b ? &(*b)->text() : nullptr;
 }
 
 const std::string* VaultState::etag(std::string_view id) const {
@@ -133,7 +142,7 @@ StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
   for (const Change& c : changes) {
     if (c.kind == Change::Kind::body) {
       if (c.after.isString())
-        s->bodies_ = s->bodies_.set(c.id, makeBody(c.after.asString()));
+        s->bodies_ = s->bodies_.set(c.id, makeBody(c.after));
       else
         s->bodies_ = s->bodies_.erase(c.id);
       continue;

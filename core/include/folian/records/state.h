@@ -49,7 +49,8 @@ class VaultState {
   };
   using EntryPtr = std::shared_ptr<const Entry>;
   struct BodyEntry {
-    std::string text;
+    json::Value value;  // the text, shared with the document it came from
+    const std::string& text() const { return value.asString(); }
     // The text's content hash and its JSON string form, each computed once
     // on first use.
     const std::string& etag() const;
@@ -68,6 +69,9 @@ class VaultState {
   static StatePtr make(const std::vector<Record>& records,
                        const std::vector<std::pair<std::string, std::string>>& bodies,
                        std::int64_t rev = 0);
+  // The same with the texts as JSON strings, shared rather than copied.
+  static StatePtr make(const std::vector<Record>& records,
+                       const std::vector<std::pair<std::string, json::Value>>& bodies, std::int64_t rev);
 
   // The record stored under exactly this identifier; nullptr for none or "".
   const Record* getRecord(std::string_view id) const;
