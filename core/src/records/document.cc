@@ -321,7 +321,8 @@ std::optional<OpError> validateDocument(const Value& doc) {
       meta["schemaVersion"].asNumber() != 4 || !doc["prefs"].isObject())
     return OpError::invalid("Invalid Orvo vault");
 
-  std::unordered_set<std::string> ids;
+  std::unordered_set<std::string_view> ids;
+  ids.reserve(recs.size());
   for (const Value& r : recs.items()) {
     if (!r.isObject() || !r["id"].isString() || !ids.insert(r["id"].asString()).second ||
         !r["type"].isString() || !r["slug"].isString())
@@ -351,11 +352,11 @@ std::optional<OpError> validateDocument(const Value& doc) {
     }
     return OpError::invalid(message);
   }
-  std::unordered_set<std::string> bodyIds;
+  std::unordered_set<std::string_view> bodyIds;
   for (const Value& b : doc["bodies"].items()) {
     const Value& id = b.items().size() == 2 ? b.items()[0] : Value();
     const Value& text = b.items().size() == 2 ? b.items()[1] : Value();
-    if (!id.isString() || !ids.count(id.asString()) || !text.isString() ||
+    if (!id.isString() || !ids.count(std::string_view(id.asString())) || !text.isString() ||
         unicode::utf16Length(text.asString()) > kMaxBodyLength || !bodyIds.insert(id.asString()).second)
       return OpError::invalid("Invalid body");
   }
