@@ -2,56 +2,22 @@
 // policy: markup in a note must stay text and run nothing. The page under test
 // is built from e2e/markdown-page/ into a temporary folder, so it never ships.
 
-import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, expect, test } from 'vitest';
+import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
 
-const webRoot = fileURLToPath(new URL('..', import.meta.url));
-const serveScript = path.join(webRoot, '../tools/serve.mjs');
-const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
-
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-  '--disable-quic',
-];
-
-let server: ChildProcess | undefined;
+const servers = new Servers();
+let browser: Browser;
 let out: string;
-let profile: string;
 let baseUrl: string;
 let context: BrowserContext;
 let page: Page;
 const dialogs: string[] = [];
 const pageErrors: string[] = [];
-
-function startServer(root: string): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [serveScript, '--root', root, '--port', '0'], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    server = child;
-    let text = '';
-    child.stdout.on('data', (chunk: Buffer) => {
-      text += chunk.toString();
-      const match = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
-      if (match?.[1] !== undefined) resolve(match[1]);
-    });
-    child.on('exit', (code) => {
-      reject(new Error(`tools/serve.mjs exited with ${String(code)}`));
-    });
-  });
-}
 
 beforeAll(async () => {
   out = mkdtempSync(path.join(tmpdir(), 'folian-md-page-'));
@@ -62,13 +28,9 @@ beforeAll(async () => {
     logLevel: 'warn',
     build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
   });
-  baseUrl = await startServer(out);
-  profile = mkdtempSync(path.join(tmpdir(), 'folian-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
+  baseUrl = await servers.start(out);
+  browser = await launchBrowser();
+  context = browser.context;
   page = context.pages()[0] ?? (await context.newPage());
   page.on('dialog', (dialog) => {
     dialogs.push(dialog.message());
@@ -78,9 +40,8 @@ beforeAll(async () => {
 }, 120_000);
 
 afterAll(async () => {
-  await context.close();
-  server?.kill('SIGTERM');
-  rmSync(profile, { recursive: true, force: true });
+  await browser.close();
+  servers.stopAll();
   rmSync(out, { recursive: true, force: true });
 });
 

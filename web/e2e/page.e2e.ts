@@ -1,32 +1,16 @@
 // The built page in Debian's Chromium, served by tools/serve.mjs: it must load
 // the core under its content security policy and violate nothing.
 //
-// CHROMIUM overrides the browser binary; FOLIAN_SCREENSHOT_DIR keeps the
-// screenshots (ready.png, failed.png) somewhere other than a fresh temporary folder.
+// FOLIAN_SCREENSHOT_DIR keeps the screenshots (ready.png, failed.png) somewhere other than a fresh temporary folder.
 
-import { spawn, type ChildProcess } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test } from 'vitest';
+import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
 
-const webRoot = fileURLToPath(new URL('..', import.meta.url));
 const dist = path.join(webRoot, 'dist');
-const serveScript = path.join(webRoot, '../tools/serve.mjs');
-const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
-
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-  '--disable-quic',
-];
 
 interface Violation {
   directive: string;
@@ -39,47 +23,23 @@ declare global {
   }
 }
 
-const servers: ChildProcess[] = [];
+const servers = new Servers();
+let browser: Browser;
 let baseUrl: string;
-let profile: string;
 let shots: string;
 let context: BrowserContext;
 let page: Page;
 const consoleErrors: string[] = [];
 const pageErrors: string[] = [];
 
-/** Serves `root` on a free port; resolves with its address. */
-function startServer(root: string): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [serveScript, '--root', root, '--port', '0'], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    servers.push(server);
-    let out = '';
-    server.stdout.on('data', (chunk: Buffer) => {
-      out += chunk.toString();
-      const match = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-      if (match?.[1] !== undefined) resolve(match[1]);
-    });
-    server.on('exit', (code) => {
-      reject(new Error(`tools/serve.mjs exited with ${String(code)}`));
-    });
-  });
-}
-
 beforeAll(async () => {
   if (!existsSync(path.join(dist, 'index.html'))) throw new Error(`no build in ${dist}: run \`npm run build\``);
-  baseUrl = await startServer(dist);
-  profile = mkdtempSync(path.join(tmpdir(), 'folian-chromium-'));
+  baseUrl = await servers.start(dist);
   shots = process.env.FOLIAN_SCREENSHOT_DIR ?? mkdtempSync(path.join(tmpdir(), 'folian-shots-'));
   mkdirSync(shots, { recursive: true });
   console.log(`screenshots in ${shots}`);
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    args: CHROMIUM_ARGS,
-    viewport: { width: 1000, height: 700 },
-  });
+  browser = await launchBrowser({ width: 1000, height: 700 });
+  context = browser.context;
   // Registered before any page script runs; reports every blocked load or execution.
   await context.addInitScript(() => {
     window.folianCspViolations = [];
@@ -95,9 +55,8 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await context.close();
-  for (const server of servers) server.kill('SIGTERM');
-  rmSync(profile, { recursive: true, force: true });
+  await browser.close();
+  servers.stopAll();
 });
 
 async function violations(): Promise<Violation[]> {
@@ -163,7 +122,7 @@ test('a core that cannot be fetched is reported on the page', async () => {
   try {
     cpSync(dist, broken, { recursive: true, filter: (source) => !source.endsWith('.wasm') });
     const second = await context.newPage();
-    await second.goto(await startServer(broken));
+    await second.goto(await servers.start(broken));
     const status = second.getByTestId('core-status');
     await expect.poll(() => status.getAttribute('data-state')).toBe('failed');
     expect(await status.textContent()).toMatch(

@@ -1,0 +1,79 @@
+// What the browser tests share: the built page served by tools/serve.mjs on
+// loopback, and Debian's Chromium with a fresh profile.
+//
+// CHROMIUM overrides the browser binary.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type BrowserContext } from 'playwright-core';
+
+export const webRoot = fileURLToPath(new URL('..', import.meta.url));
+const serveScript = path.join(webRoot, '../tools/serve.mjs');
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+/** Static servers started by a test file; `stopAll` ends every one. */
+export class Servers {
+  private readonly running: ChildProcess[] = [];
+
+  /** Serves `root` on a free loopback port; resolves with its address. */
+  start(root: string): Promise<string> {
+    return new Promise((resolve, reject) => {
+      const child = spawn(process.execPath, [serveScript, '--root', root, '--port', '0'], {
+        stdio: ['ignore', 'pipe', 'inherit'],
+      });
+      this.running.push(child);
+      let text = '';
+      child.stdout.on('data', (chunk: Buffer) => {
+        text += chunk.toString();
+        const match = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
+        if (match?.[1] !== undefined) resolve(match[1]);
+      });
+      child.on('exit', (code) => {
+        reject(new Error(`tools/serve.mjs exited with ${String(code)}`));
+      });
+    });
+  }
+
+  stopAll(): void {
+    for (const child of this.running) child.kill('SIGTERM');
+    this.running.length = 0;
+  }
+}
+
+export interface Browser {
+  context: BrowserContext;
+  /** Closes the browser and removes its profile. */
+  close(): Promise<void>;
+}
+
+/** Chromium on a fresh temporary profile. */
+export async function launchBrowser(viewport?: { width: number; height: number }): Promise<Browser> {
+  const profile = mkdtempSync(path.join(tmpdir(), 'folian-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    ...(viewport === undefined ? {} : { viewport }),
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
