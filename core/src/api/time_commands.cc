@@ -109,8 +109,8 @@ DateFn refFn(std::optional<std::string> (*fn)(std::string_view, std::optional<st
   };
 }
 
-Value reminderOrNull(const std::optional<time::ReminderSpec>& spec) {
-  return spec ? time::reminderToJson(*spec) : Value();
+Value reminderOrNull(const std::optional<time::ReminderSpec>& reminder) {
+  return reminder ? time::reminderToJson(*reminder) : Value();
 }
 
 const std::vector<std::pair<std::string_view, DateFn>>& dateFunctions() {
@@ -270,9 +270,9 @@ const std::vector<std::pair<std::string_view, DateFn>>& dateFunctions() {
        }},
       {"reminderChoiceKey",
        [](const FnArgs& a) -> Result<Value> {
-         auto spec = a.object(0);
-         if (!spec) return spec.error();
-         return Value(reminderChoiceKey(reminderFromJson(*spec)));
+         auto reminder = a.object(0);
+         if (!reminder) return reminder.error();
+         return Value(reminderChoiceKey(reminderFromJson(*reminder)));
        }},
       {"reminderFromChoice",
        [](const FnArgs& a) -> Result<Value> {

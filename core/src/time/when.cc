@@ -29,15 +29,15 @@ std::optional<ReminderSpec> reminderFromJson(const Value& v) {
   if (auto at = stringField(v, "at")) return fixedAt(*at);
   const Value* offset = v.find("offset");
   if (!offset || !offset->isNumber()) return std::nullopt;
-  ReminderSpec spec = relative(offset->asNumber());
-  spec.from = stringField(v, "from");
-  return spec;
+  ReminderSpec reminder = relative(offset->asNumber());
+  reminder.from = stringField(v, "from");
+  return reminder;
 }
 
-Value reminderToJson(const ReminderSpec& spec) {
-  if (spec.at) return Value::object({{"at", *spec.at}});
-  json::Members m{{"offset", spec.offset}};
-  if (spec.from) m.emplace_back("from", *spec.from);
+Value reminderToJson(const ReminderSpec& reminder) {
+  if (reminder.at) return Value::object({{"at", *reminder.at}});
+  json::Members m{{"offset", reminder.offset}};
+  if (reminder.from) m.emplace_back("from", *reminder.from);
   return Value(std::move(m));
 }
 
@@ -134,11 +134,11 @@ const std::vector<RepeatChoice>& repeatChoices() {
   return table;
 }
 
-std::string reminderChoiceKey(const std::optional<ReminderSpec>& spec) {
-  if (!spec) return "";
-  if (spec->fixed()) return "custom";
+std::string reminderChoiceKey(const std::optional<ReminderSpec>& reminder) {
+  if (!reminder) return "";
+  if (reminder->fixed()) return "custom";
   for (const ReminderChoice& c : reminderChoices())
-    if (c.offset && *c.offset == spec->offset) return std::string(c.key);
+    if (c.offset && *c.offset == reminder->offset) return std::string(c.key);
   return "custom";
 }
 

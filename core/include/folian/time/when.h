@@ -35,7 +35,7 @@ struct When {
 
 // {"at": …} or {"offset": …, "from"?: …}; nullopt for anything else.
 std::optional<ReminderSpec> reminderFromJson(const json::Value& v);
-json::Value reminderToJson(const ReminderSpec& spec);
+json::Value reminderToJson(const ReminderSpec& reminder);
 // Fields of the wrong type count as absent.
 When whenFromJson(const json::Value& v);
 // Absent fields are left out.
@@ -82,7 +82,7 @@ const std::vector<RepeatChoice>& repeatChoices();
 
 // The key of the reminder choice a reminder setting matches: "" for none, "custom" for a
 // fixed moment or an offset no choice has.
-std::string reminderChoiceKey(const std::optional<ReminderSpec>& spec);
+std::string reminderChoiceKey(const std::optional<ReminderSpec>& reminder);
 // None for "" and "custom" (and any unknown key); else the choice's offset.
 std::optional<ReminderSpec> reminderFromChoice(std::string_view key);
 // "evening": the day before the When's day at 18:00:00 (none without a day);
