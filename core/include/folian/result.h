@@ -24,8 +24,6 @@ enum class ErrorCode {
 
 // The wire form of a code ("not-found", "duplicate-title", ...).
 std::string_view errorCodeName(ErrorCode code);
-// The code for a wire form; nullopt for an unknown name.
-std::optional<ErrorCode> errorCodeFromName(std::string_view name);
 
 // A refusal: a code, a message shown to the user as it is, the argument or
 // property at fault (so a form can mark that input) and a suggested value

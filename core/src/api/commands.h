@@ -37,6 +37,11 @@ using CommandTable = std::vector<Command>;
 
 inline Fields valueOf(json::Value v) { return Fields{{"value", std::move(v)}}; }
 
+// The refusal of a command that needs a loaded vault when none is.
+inline OpError notLoaded() {
+  return OpError{ErrorCode::locked, "No vault is loaded.", std::nullopt, std::nullopt};
+}
+
 // "The field “<name>” must be <what>." naming the field.
 OpError fieldError(std::string_view field, std::string_view what);
 

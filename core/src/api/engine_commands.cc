@@ -30,7 +30,7 @@ std::optional<OpError> checkChangedRecords(const engine::OpResult& result) {
 Result<SessionState::Pending> prepare(const Value& req, SessionState& session) {
   auto callValue = Args(req).any("call");
   if (!callValue) return callValue.error();
-  if (!session.loaded()) return OpError{ErrorCode::locked, "No vault is loaded.", std::nullopt, std::nullopt};
+  if (!session.loaded()) return notLoaded();
   auto call = engine::callFromJson(*callValue);
   if (!call) return call.error();
   engine::Env env;
@@ -106,7 +106,7 @@ Result<Answer> discardOp(const Value&, SessionState& session) {
 Result<Answer> impact(const Value& req, SessionState& session) {
   auto id = Args(req).string("id");
   if (!id) return id.error();
-  if (!session.loaded()) return OpError{ErrorCode::locked, "No vault is loaded.", std::nullopt, std::nullopt};
+  if (!session.loaded()) return notLoaded();
   return Answer(valueOf(engine::impactOf(*session.state, *id)));
 }
 

@@ -12,8 +12,6 @@ namespace {
 
 using json::Value;
 
-OpError notLoaded() { return OpError{ErrorCode::locked, "No vault is loaded.", std::nullopt, std::nullopt}; }
-
 Value stateInfo(const records::VaultState& s) {
   return Value::object({{"rev", static_cast<double>(s.rev())},
                         {"records", static_cast<double>(s.recordCount())},

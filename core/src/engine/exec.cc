@@ -124,7 +124,6 @@ Value resultToJson(const OpResult& r) {
 
 std::optional<OpError> Registry::define(OpDef def) {
   if (defs_.count(def.name)) return OpError::invalid("op " + def.name + " defined twice");
-  order_.push_back(def.name);
   std::string name = def.name;
   defs_.emplace(std::move(name), std::move(def));
   return std::nullopt;

@@ -92,32 +92,6 @@ class Builder {
   std::vector<std::string> keys_;
 };
 
-// Well-formed UTF-8, checked eight ASCII bytes at a time where it can.
-bool wellFormedUtf8(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    if (static_cast<unsigned char>(*p) < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t pos = static_cast<std::size_t>(p - text.data());
-    std::size_t before = pos;
-    char32_t cp = unicode::nextCodePoint(text, pos);
-    if (cp == unicode::kReplacement && pos - before == 1) return false;
-    p = text.data() + pos;
-  }
-  return true;
-}
-
 // A rapidjson output stream appending to a std::string.
 struct StringSink {
   using Ch = char;
@@ -225,7 +199,7 @@ Result<Value> parse(std::string_view text, ParseLimits limits) {
   // (rapidjson's own full-precision path is undefined on some long digit
   // strings).
   constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-  if (!wellFormedUtf8(text)) return OpError::invalid("Not valid JSON: the text is not valid UTF-8.");
+  if (!unicode::isValidUtf8(text)) return OpError::invalid("Not valid JSON: the text is not valid UTF-8.");
   std::optional<std::string> repaired = replaceLoneSurrogates(text);
   if (repaired) text = *repaired;
   Builder builder(limits.maxDepth);

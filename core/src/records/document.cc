@@ -6,6 +6,7 @@
 #include "folian/records/ids.h"
 #include "folian/records/model.h"
 #include "folian/records/text.h"
+#include "folian/time/dates.h"
 #include "folian/unicode.h"
 #include "records/record_rules.h"
 #include "records/schema.h"
@@ -18,51 +19,14 @@ using json::Value;
 
 constexpr const char* kSeedStamp = "2026-10-19T00:00:00";
 
-// Days since 1970-01-01 of a civil date, and back.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
-
 // The day number of the last Sunday of a month.
-std::int64_t lastSunday(std::int64_t year, unsigned month) {
-  unsigned next = month == 12 ? 1 : month + 1;
-  std::int64_t firstOfNext = daysFromCivil(month == 12 ? year + 1 : year, next, 1);
-  std::int64_t last = firstOfNext - 1;
-  std::int64_t weekday = ((last % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday (4)
+std::int64_t lastSunday(std::int64_t year, std::int64_t month) {
+  std::int64_t last = time::daysFromCivil(year, month + 1, 1) - 1;  // month 13 carries over
+  std::int64_t weekday = ((last % 7) + 7 + 4) % 7;                  // 1970-01-01 was a Thursday
   return last - weekday;
 }
 
-std::string two(unsigned v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); }
-
-std::string formatStampOf(std::int64_t seconds) {
-  std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-  std::int64_t rest = seconds - days * 86400;
-  std::int64_t y;
-  unsigned m, d;
-  civilFromDays(days, y, m, d);
-  std::string year = std::to_string(y);
-  while (year.size() < 4) year.insert(0, "0");
-  return year + "-" + two(m) + "-" + two(d) + "T" + two(static_cast<unsigned>(rest / 3600)) + ":" +
-         two(static_cast<unsigned>(rest / 60 % 60)) + ":" + two(static_cast<unsigned>(rest % 60));
-}
+std::string formatStampOf(std::int64_t seconds) { return time::formatStamp(seconds * 1000).value_or(""); }
 
 // Reads "YYYY-MM-DD", "YYYY-MM-DDTHH:MM[:SS[.fff]]" and an optional "Z" or
 // "±HH:MM". Returns the wall time's seconds since the epoch and, when a
@@ -85,8 +49,7 @@ std::optional<ParsedMoment> parseMoment(std::string_view s) {
     return v;
   };
   if (s.size() < 10 || !schema::isDay(s.substr(0, 10))) return std::nullopt;
-  std::int64_t days = daysFromCivil(num(0, 4), static_cast<unsigned>(num(5, 2)),
-                                    static_cast<unsigned>(num(8, 2)));
+  std::int64_t days = time::daysFromCivil(num(0, 4), num(5, 2), num(8, 2));
   if (s.size() == 10) return ParsedMoment{days * 86400, 0};  // a bare date means UTC midnight
   if (s[10] != 'T' && s[10] != ' ') return std::nullopt;
   if (!digitsAt(11, 2) || s.size() < 16 || s[13] != ':' || !digitsAt(14, 2)) return std::nullopt;
@@ -300,14 +263,11 @@ std::optional<std::int64_t> stampSeconds(std::string_view stamp) {
 
 std::string ljubljanaStamp(double ms) {
   auto seconds = static_cast<std::int64_t>(std::floor(ms / 1000.0));
-  std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-  std::int64_t y;
-  unsigned m, d;
-  civilFromDays(days, y, m, d);
+  std::int64_t year = time::civilFromMs(seconds * 1000).year;
   // Summer time from 01:00 UTC on the last Sunday of March to 01:00 UTC on the
   // last Sunday of October.
-  std::int64_t start = lastSunday(y, 3) * 86400 + 3600;
-  std::int64_t end = lastSunday(y, 10) * 86400 + 3600;
+  std::int64_t start = lastSunday(year, 3) * 86400 + 3600;
+  std::int64_t end = lastSunday(year, 10) * 86400 + 3600;
   std::int64_t offset = seconds >= start && seconds < end ? 7200 : 3600;
   return formatStampOf(seconds + offset);
 }

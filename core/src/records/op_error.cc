@@ -21,10 +21,4 @@ std::string_view errorCodeName(ErrorCode code) {
   return "invalid";
 }
 
-std::optional<ErrorCode> errorCodeFromName(std::string_view name) {
-  for (const auto& [c, n] : kNames)
-    if (n == name) return c;
-  return std::nullopt;
-}
-
 }  // namespace folian

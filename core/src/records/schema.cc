@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "folian/records/ids.h"
+#include "folian/time/dates.h"
 #include "folian/unicode.h"
 
 namespace folian::records::schema {
@@ -16,33 +17,15 @@ bool digits(std::string_view s, std::size_t from, std::size_t count) {
   return true;
 }
 
-int num(std::string_view s, std::size_t from, std::size_t count) {
-  int v = 0;
-  for (std::size_t i = from; i < from + count; ++i) v = v * 10 + (s[i] - '0');
-  return v;
-}
-
 void problem(Problems& out, const std::string& path, std::string_view what) {
   out.push_back(path + ": " + std::string(what));
 }
 
 }  // namespace
 
-bool isDay(std::string_view s) {
-  if (s.size() != 10 || !digits(s, 0, 4) || s[4] != '-' || !digits(s, 5, 2) || s[7] != '-' ||
-      !digits(s, 8, 2))
-    return false;
-  int y = num(s, 0, 4), m = num(s, 5, 2), d = num(s, 8, 2);
-  if (m < 1 || m > 12 || d < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
+bool isDay(std::string_view s) { return time::isDay(s); }
 
-bool isTimeOfDay(std::string_view s) {
-  return s.size() == 5 && digits(s, 0, 2) && s[2] == ':' && digits(s, 3, 2) && num(s, 0, 2) < 24 &&
-         num(s, 3, 2) < 60;
-}
+bool isTimeOfDay(std::string_view s) { return time::isTimeOfDay(s); }
 
 bool isStamp(std::string_view s) {
   // ^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2})?)?$

@@ -4,6 +4,7 @@
 
 #include "folian/records/hash.h"
 #include "folian/records/ids.h"
+#include "folian/records/model.h"
 
 namespace folian::records {
 namespace {
@@ -24,11 +25,6 @@ VaultState::BodyPtr makeBody(json::Value text) {
   auto b = std::make_shared<VaultState::BodyEntry>();
   b->value = std::move(text);
   return b;
-}
-
-std::string recordType(const json::Value& record) {
-  if (record["type"].isString()) return record["type"].asString();
-  return typeOfId(record["id"].asString());
 }
 
 }  // namespace
@@ -115,13 +111,6 @@ const std::string* VaultState::body(std::string_view id) const {
 const std::string* VaultState::etag(std::string_view id) const {
   const BodyPtr* b = bodies_.find(id);
   return b ? &(*b)->etag() : nullptr;
-}
-
-std::vector<Record> VaultState::records() const {
-  std::vector<Record> out;
-  out.reserve(recordCount());
-  forEachRecord([&](const Record& r) { out.push_back(r); });
-  return out;
 }
 
 std::size_t VaultState::typeChanges(std::string_view type) const {

@@ -49,6 +49,13 @@ void decomposeInto(std::u32string& out, char32_t cp) {
   out.push_back(cp);
 }
 
+// Whether the eight bytes at `p` are all ASCII.
+bool eightAscii(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
 char32_t simpleLower(char32_t cp) {
   if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
   const auto* end = t::kLowerCase + t::kLowerCaseSize;
@@ -126,6 +133,12 @@ std::u32string decodeUtf8(std::string_view text) {
 bool isValidUtf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    if (text.size() - pos >= 8) {  // eight ASCII bytes at a time
+      if (eightAscii(text.data() + pos)) {
+        pos += 8;
+        continue;
+      }
+    }
     std::size_t before = pos;
     char32_t cp = nextCodePoint(text, pos);
     // An ill-formed sequence is replaced and consumes a single byte.
@@ -164,9 +177,7 @@ std::size_t utf16Length(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (text.size() - pos >= 8) {  // eight ASCII bytes are eight units
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + pos, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      if (eightAscii(text.data() + pos)) {
         n += 8;
         pos += 8;
         continue;

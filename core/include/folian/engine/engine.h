@@ -101,11 +101,9 @@ class Registry {
   // Registers `name` as a copy of `of`, optionally without the bulk flag.
   std::optional<OpError> alias(std::string name, std::string_view of, bool bulk);
   const OpDef* find(std::string_view name) const;
-  const std::vector<std::string>& names() const { return order_; }
 
  private:
   std::unordered_map<std::string, OpDef> defs_;
-  std::vector<std::string> order_;
 };
 
 // The registry of every operation the engine knows, built once.

@@ -91,7 +91,6 @@ class VaultState {
   void forEachEntry(F&& f) const {
     order_.forEach([&](std::uint64_t, const EntryPtr& e) { f(*e); });
   }
-  std::vector<Record> records() const;
 
   // The epoch of this state's records map and the number of record changes
   // per type applied since it was built.
