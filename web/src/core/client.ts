@@ -77,6 +77,14 @@ export class CoreClient {
     this.engine = this.start();
   }
 
+  /**
+   * A separate session on a fresh instance of the same module: for opening a
+   * document (a backup, a re-key) without touching this session's vault.
+   */
+  sibling(): CoreClient {
+    return new CoreClient(this.spawn);
+  }
+
   /** Sends any request object; for commands without a typed method, and for tests. */
   call(request: object): CoreResponse {
     let json: string | undefined;
