@@ -1,6 +1,8 @@
 #include "records/record_rules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_set>
 
@@ -13,6 +15,10 @@ namespace folian::records {
 namespace {
 
 using namespace schema;
+
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isHandle(std::string_view s) {
   if (s.empty() || !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= '0' && s[0] <= '9'))) return false;
@@ -414,16 +420,244 @@ std::vector<Field> transcriptFields() {
           {"corrections", false, listOf(correction, 2000)}};
 }
 
-// Records of the business types keep the common fields here; their own
-// fields are checked where amounts and invoices are handled.
-std::vector<Field> businessFields() { return {{"title", false, textOrNull(300)}}; }
+// ^-?\d{1,15}(\.\d{1,<decimals>})?$, optionally unsigned.
+bool isDecimalText(std::string_view s, std::size_t maxWhole, std::size_t maxDecimals, bool sign) {
+  if (sign && !s.empty() && s[0] == '-') s.remove_prefix(1);
+  std::size_t dot = s.find('.');
+  std::string_view whole = s.substr(0, dot);
+  if (whole.empty() || whole.size() > maxWhole || !std::all_of(whole.begin(), whole.end(), isAsciiDigit))
+    return false;
+  if (dot == std::string_view::npos) return true;
+  std::string_view fraction = s.substr(dot + 1);
+  return !fraction.empty() && fraction.size() <= maxDecimals &&
+         std::all_of(fraction.begin(), fraction.end(), isAsciiDigit);
+}
 
-const std::map<std::string, std::vector<Field>, std::less<>>& typeRules() {
-  static const std::map<std::string, std::vector<Field>, std::less<>> rules = {
+bool isDecimal(std::string_view s) { return isDecimalText(s, 15, 6, true); }
+bool isPointValue(std::string_view s) { return isDecimalText(s, 15, 8, true); }
+bool isFxRate(std::string_view s) { return isDecimalText(s, 9, 8, false); }
+
+bool isCurrency(std::string_view s) {
+  return s.size() == 3 && std::all_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Two capital letters, nine capitals or digits, and a final digit.
+bool isIsin(std::string_view s) {
+  if (s.size() != 12) return false;
+  for (std::size_t i = 0; i < 12; ++i) {
+    char c = s[i];
+    bool upper = c >= 'A' && c <= 'Z';
+    bool ok = i < 2 ? upper : i < 11 ? upper || isAsciiDigit(c) : isAsciiDigit(c);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Digits ":" digits, each 1 to 6.
+bool isRatio(std::string_view s) {
+  std::size_t colon = s.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view a = s.substr(0, colon), b = s.substr(colon + 1);
+  auto digits = [](std::string_view d) {
+    return !d.empty() && d.size() <= 6 && std::all_of(d.begin(), d.end(), isAsciiDigit);
+  };
+  return digits(a) && digits(b);
+}
+
+// "ibkr:" and 1 to 64 of letters, digits, "_", "." and "-".
+bool isExternalId(std::string_view s) {
+  if (s.substr(0, 5) != "ibkr:") return false;
+  std::string_view rest = s.substr(5);
+  return !rest.empty() && rest.size() <= 64 && std::all_of(rest.begin(), rest.end(), [](char c) {
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.' ||
+           c == '-';
+  });
+}
+
+// A word of "U" or "F" followed by 6 to 9 digits: the form of a broker's
+// account number, which must not be stored as an account's label.
+bool hasAccountNumber(std::string_view s) {
+  auto word = [](char c) { return unicode::isAsciiWordChar(static_cast<unsigned char>(c)); };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((s[i] != 'U' && s[i] != 'F') || (i > 0 && word(s[i - 1]))) continue;
+    std::size_t end = i + 1;
+    while (end < s.size() && isAsciiDigit(s[end])) ++end;
+    std::size_t n = end - i - 1;
+    if (n >= 6 && n <= 9 && (end == s.size() || !word(s[end]))) return true;
+  }
+  return false;
+}
+
+// A month YYYY-MM.
+bool isMonth(std::string_view s) { return s.size() == 7 && isDay(std::string(s) + "-01"); }
+
+// A security's identifier, or "fx:" and a currency for an exchange rate.
+bool isSeriesSubject(std::string_view s) {
+  if (s.substr(0, 3) == "fx:") return isCurrency(s.substr(3));
+  return isRecordId(s) && s.substr(0, 9) == "security:";
+}
+
+Rule decimal() { return pattern(isDecimal, "must be a decimal written as text (e.g. 12.5)"); }
+Rule currency() { return pattern(isCurrency, "must be a currency (three capital letters)"); }
+
+Rule payments() {
+  return listOf(object({{"id", true, text()},
+                        {"date", true, orNull(day())},
+                        {"amount", true, cents()},
+                        {"reference", false, text()},
+                        {"imported", false, trueOnly()},
+                        {"note", false, text()}}));
+}
+
+std::vector<Field> invoiceFields() {
+  Rule line = object({{"desc", false, text()},
+                      {"sub", false, text()},
+                      {"qty", true, number()},
+                      {"unit", false, text()},
+                      {"price", true, cents()}});
+  Rule lines = [lines = listOf(line)](const json::Value& v, const std::string& path, Problems& out) {
+    if (v.isArray() && v.size() == 0) return out.push_back(path + ": must have at least one line");
+    lines(v, path, out);
+  };
+  return {{"title", false, textOrNull(300)},
+          {"number", true, orNull(integer(1, kNoLimit))},
+          {"year", true, integer(2000, 2100)},
+          {"status", true, oneOf({"draft", "scheduled", "issued", "void"})},
+          {"issueDate", true, day()},
+          {"dueDate", true, day()},
+          {"lines", true, lines},
+          {"category", true, text()},
+          {"billTo", true, refOrNull()},
+          {"project", false, ref()},
+          {"place", false, ref()},
+          {"stay", false, ref()},
+          {"printedParty", true, orNull(object({{"name", true, text()}, {"address", true, text()}}))},
+          {"payments", true, payments()},
+          {"reminded", true, stampOrNull()},
+          {"servicePeriod", false, object({{"from", true, day()}, {"to", true, day()}})},
+          {"vatNote", false, text()},
+          {"internalNote", false, text()}};
+}
+
+std::vector<Field> billFields() {
+  Rule period = [](const json::Value& v, const std::string& path, Problems& out) {
+    if (v.isString() && isMonth(v.asString())) return;
+    if (!v.isObject()) return out.push_back(path + ": must be a month (YYYY-MM) or a period");
+    checkFields(v, {{"from", false, day()}, {"to", true, day()}}, path, out);
+  };
+  Rule share = object({{"person", true, ref()},
+                       {"basis", true, text()},
+                       {"value", true, number()},
+                       {"amount", true, cents()},
+                       {"payments", true, payments()},
+                       {"requested", true, stampOrNull()}});
+  return {{"title", false, textOrNull(300)},
+          {"kind", true, oneOf({"Water", "Electricity", "Trash", "Heating", "Tourist tax", "Other"})},
+          {"place", true, ref()},
+          {"issuer", false, ref()},
+          {"period", true, period},
+          {"amount", true, orNull(cents())},
+          {"dueDate", false, day()},
+          {"status", true, oneOf({"missing", "unpaid", "paid", "none"})},
+          {"split", true, oneOf({"none", "tenant", "readings"})},
+          {"shares", true, listOf(share)},
+          {"payments", true, payments()},
+          {"eTurizem", false, oneOf({"Not submitted", "Submitted", "Differs"})}};
+}
+
+// Check-out comes after check-in.
+void checkStayDays(const json::Value& v, Problems& out) {
+  const json::Value& start = v["start"];
+  const json::Value& end = v["end"];
+  if (start.isString() && end.isString() && isDay(start.asString()) && isDay(end.asString()) &&
+      end.asString() <= start.asString())
+    out.push_back("end: must be after the check-in day");
+}
+
+std::vector<Field> stayFields() {
+  return {{"title", false, textOrNull(300)},
+          {"kind", true, oneOf({"airbnb", "direct", "lease"})},
+          {"place", true, ref()},
+          {"guest", true, ref()},
+          {"start", true, day()},
+          {"end", true, day()},
+          {"gross", false, cents()},
+          {"net", false, cents()},
+          {"rent", false, cents()},
+          {"adults", false, number()},
+          {"children", false, number()},
+          {"billedTo", false, ref()},
+          {"guests", false, refList()},
+          {"rentInvoiceDay", false, number()}};
+}
+
+std::vector<Field> securityFields() {
+  return {{"title", false, textOrNull(300)},
+          {"symbol", true, text(1, 20)},
+          {"exchange", true, text(1, 20)},
+          {"isin", true, orNull(pattern(isIsin, "must be an ISIN (two letters, nine letters or digits, a digit)"))},
+          {"ccy", true, currency()},
+          {"kind", true, oneOf({"etf", "stock", "fund", "bond"})},
+          {"sleeve", true, oneOf({"core", "satellite"})},
+          {"ter", false, decimal()},
+          {"dist", false, oneOf({"acc", "dist"})},
+          {"domicile", false, text(0, 40)},
+          {"sector", false, text(0, 60)}};
+}
+
+std::vector<Field> txnFields() {
+  Rule account = [](const json::Value& v, const std::string& path, Problems& out) {
+    std::size_t before = out.size();
+    text(1, 40)(v, path, out);
+    if (out.size() == before && hasAccountNumber(v.asString()))
+      out.push_back(path + ": is an account id, not a label (W-INV-2)");
+  };
+  return {{"title", false, textOrNull(300)},
+          {"date", true, day()},
+          {"kind", true,
+           oneOf({"buy", "sell", "div", "wht", "fee", "interest", "deposit", "withdrawal", "split"})},
+          {"security", false, ref()},
+          {"qty", false, decimal()},
+          {"price", false, decimal()},
+          {"fee", false, decimal()},
+          {"amount", false, decimal()},
+          {"ccy", true, currency()},
+          {"fx", true, pattern(isFxRate, "must be a rate written as text, up to 9 digits and 8 decimals")},
+          {"ratio", false, pattern(isRatio, "must be a ratio like 2:1")},
+          {"account", true, account},
+          {"source", true, oneOf({"manual", "ibkr", "demo"})},
+          {"ext", false, pattern(isExternalId, "must be ibkr: and 1 to 64 letters, digits, _, . or -")},
+          {"importId", false, text(0, 80)}};
+}
+
+std::vector<Field> seriesFields() {
+  Rule point = [](const json::Value& v, const std::string& path, Problems& out) {
+    const json::Array& pair = v.items();
+    if (!v.isArray() || pair.size() != 2 || !pair[0].isString() || !isDay(pair[0].asString()) ||
+        !pair[1].isString() || !isPointValue(pair[1].asString()))
+      out.push_back(path + ": must be a day and a decimal written as text");
+  };
+  return {{"title", false, textOrNull(300)},
+          {"of", true, pattern(isSeriesSubject, "must be a security, or fx: and a currency")},
+          {"year", true, integer(1900, 2999)},
+          {"source", true, oneOf({"ibkr", "ecb", "eodhd", "manual", "demo"})},
+          {"points", true, listOf(point)}};
+}
+
+// The field rules of a type, and a check across its fields run after them.
+struct TypeRules {
+  TypeRules(std::vector<Field> f, void (*c)(const json::Value&, Problems&) = nullptr)
+      : fields(std::move(f)), check(c) {}
+  std::vector<Field> fields;
+  void (*check)(const json::Value& record, Problems& out);
+};
+
+const std::map<std::string, TypeRules, std::less<>>& typeRules() {
+  static const std::map<std::string, TypeRules, std::less<>> rules = {
       {"item", itemFields()},
       {"folder", folderFields()},
       {"proposal", proposalFields()},
-      {"mark", {{"title", false, textOrNull(300)}, {"rowKey", true, text()}}},
+      {"mark", std::vector<Field>{{"title", false, textOrNull(300)}, {"rowKey", true, text()}}},
       {"settings", settingsFields()},
       {"note", olderNoteFields()},
       {"topic", topicFields()},
@@ -431,12 +665,12 @@ const std::map<std::string, std::vector<Field>, std::less<>>& typeRules() {
       {"org", orgFields()},
       {"place", placeFields()},
       {"project", projectFields()},
-      {"invoice", businessFields()},
-      {"bill", businessFields()},
-      {"stay", businessFields()},
-      {"security", businessFields()},
-      {"txn", businessFields()},
-      {"series", businessFields()},
+      {"invoice", invoiceFields()},
+      {"bill", billFields()},
+      {"stay", {stayFields(), checkStayDays}},
+      {"security", securityFields()},
+      {"txn", txnFields()},
+      {"series", seriesFields()},
       {"timeentry", timeEntryFields()},
       {"transcript", transcriptFields()},
       {"todo", olderTodoFields()},
@@ -455,7 +689,8 @@ std::vector<std::string> recordProblems(const json::Value& record) {
   Problems out;
   checkFields(record, commonFields(), "", out);
   if (type != "settings") checkFields(record, {{"reminders", false, reminderList()}}, "", out);
-  checkFields(record, it->second, "", out);
+  checkFields(record, it->second.fields, "", out);
+  if (it->second.check && out.empty()) it->second.check(record, out);
   return out;
 }
 

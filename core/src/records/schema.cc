@@ -198,6 +198,12 @@ Rule listOf(Rule item, std::size_t maxItems, std::string_view tooMany) {
   };
 }
 
+Rule orNull(Rule rule) {
+  return [rule](const json::Value& v, const std::string& path, Problems& out) {
+    if (!v.isNull()) rule(v, path, out);
+  };
+}
+
 Rule both(Rule a, Rule b) {
   return [a, b](const json::Value& v, const std::string& path, Problems& out) {
     std::size_t before = out.size();

@@ -49,5 +49,6 @@ Rule anyObject();
 Rule anyList();
 Rule listOf(Rule item, std::size_t maxItems = SIZE_MAX, std::string_view tooMany = {});
 Rule both(Rule a, Rule b);
+Rule orNull(Rule rule);  // null, or a value that passes `rule`
 
 }  // namespace folian::records::schema
