@@ -1,0 +1,416 @@
+// The vault on this device: one IndexedDB database per app kind with one
+// object store, "vault", holding
+//
+//   "current"                 the envelope text of the vault,
+//   "device-access"           the vault key itself (a non-extractable CryptoKey,
+//                             kept by structured clone) and its salt, present
+//                             while password protection is off,
+//   "before-orvo-extraction"  the envelope of a legacy (version 1) vault as it
+//                             was before its first save in the current format.
+//
+// Nothing else is ever stored: no plaintext, no passphrase, no key bytes.
+//
+// Every write of "current" is a compare-and-set inside one read-write
+// transaction: it commits only if "current" still holds the text the writing
+// window last saw, so of two windows that saw the same text only the first to
+// commit wins. Windows of one session also take the write lock around their
+// whole read, apply and write cycle, so that the later one adopts the earlier
+// one's save instead of being refused.
+
+import type { CoreClient } from '../core/client.ts';
+import { appDescriptor } from './descriptor.ts';
+import { openVault, parseEnvelope, sealVault, type OpenedVault, type VaultKey } from './crypto.ts';
+
+const STORE = 'vault';
+const SCHEMA_VERSION = 1;
+const CURRENT = 'current';
+const DEVICE_ACCESS = 'device-access';
+const LEGACY_COPY = 'before-orvo-extraction';
+
+export const storageMessages = {
+  cannotOpen: 'Cannot open local storage',
+  blocked: 'Close other app windows and try again',
+  cannotRead: 'Cannot read local storage',
+  conflict: 'Another window changed this vault. Lock and unlock to reload it.',
+  saveFailed: 'Save failed. Check free space and export a backup.',
+  cannotReadAccess: 'Cannot read device access',
+  accessConflict: 'The vault changed. Reopen it and try again.',
+  locked: 'Vault is locked',
+  gone: 'The vault is no longer available',
+} as const;
+
+/** Opens the vault without a passphrase on this device. */
+export interface DeviceAccess {
+  readonly key: CryptoKey;
+  readonly salt: string;
+}
+
+/** What a write does to "device-access": store this key, or delete the record. */
+export type DeviceAccessInstruction = DeviceAccess | 'none';
+
+export function vaultDatabaseName(kind: string): string {
+  return `quarn-${kind}-v1`;
+}
+
+/** Opens (creating on first use) the kind's database. */
+export function openVaultStore(kind: string): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    let request: IDBOpenDBRequest;
+    try {
+      request = indexedDB.open(vaultDatabaseName(kind), SCHEMA_VERSION);
+    } catch {
+      reject(new Error(storageMessages.cannotOpen));
+      return;
+    }
+    let settled = false;
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE);
+    };
+    request.onsuccess = () => {
+      // A blocked open that goes through later finds nobody waiting for it.
+      if (settled) {
+        request.result.close();
+        return;
+      }
+      settled = true;
+      resolve(request.result);
+    };
+    request.onerror = () => {
+      settled = true;
+      reject(new Error(storageMessages.cannotOpen));
+    };
+    request.onblocked = () => {
+      settled = true;
+      reject(new Error(storageMessages.blocked));
+    };
+  });
+}
+
+type Mode = 'readonly' | 'readwrite';
+
+/**
+ * Runs one transaction on the store. `body` queues its requests and returns
+ * the function that gives the result once the transaction has committed; it
+ * may call `refuse` to abort on purpose. The promise rejects with
+ * `fail(refused)` when the transaction cannot start or aborts for any reason,
+ * including a request that throws (an uncloneable value, a closed
+ * connection).
+ */
+function transact<T>(
+  db: IDBDatabase,
+  mode: Mode,
+  body: (store: IDBObjectStore, refuse: () => void, guard: (step: () => void) => () => void) => () => T,
+  fail: (refused: boolean) => Error,
+): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    let tx: IDBTransaction;
+    try {
+      // Writes wait for the disk: a save the user was told of must survive a power cut.
+      tx = mode === 'readwrite' ? db.transaction(STORE, mode, { durability: 'strict' }) : db.transaction(STORE, mode);
+    } catch {
+      reject(fail(false));
+      return;
+    }
+    let refused = false;
+    const abort = (): void => {
+      try {
+        tx.abort();
+      } catch {
+        // Already finished or aborting: its own event settles the promise.
+      }
+    };
+    const refuse = (): void => {
+      refused = true;
+      abort();
+    };
+    const guard = (step: () => void) => (): void => {
+      try {
+        step();
+      } catch {
+        abort();
+      }
+    };
+    tx.onabort = () => {
+      reject(fail(refused));
+    };
+    let result: (() => T) | undefined;
+    tx.oncomplete = () => {
+      try {
+        if (result === undefined) reject(fail(false));
+        else resolve(result());
+      } catch (error) {
+        reject(error instanceof Error ? error : fail(false));
+      }
+    };
+    guard(() => {
+      result = body(tx.objectStore(STORE), refuse, guard);
+    })();
+  });
+}
+
+/** The envelope text of the vault, or null when this device has none. */
+export function readCurrent(db: IDBDatabase): Promise<string | null> {
+  return transact(
+    db,
+    'readonly',
+    (store, _refuse, guard) => {
+      let text: string | null = null;
+      let readable = true;
+      const got = store.get(CURRENT);
+      got.onsuccess = guard(() => {
+        const value: unknown = got.result;
+        if (typeof value === 'string') text = value;
+        else if (value !== undefined) readable = false;
+      });
+      return () => {
+        if (!readable) throw new Error(storageMessages.cannotRead);
+        return text;
+      };
+    },
+    () => new Error(storageMessages.cannotRead),
+  );
+}
+
+function storedAccess(access: DeviceAccess): DeviceAccess {
+  // Only the key object and its salt, whatever else the caller's object carries.
+  return { key: access.key, salt: access.salt };
+}
+
+/**
+ * Replaces "current" with `next` if it still holds `expected` (null: no vault
+ * yet). A `legacy` text is kept as the legacy copy unless one exists; an
+ * `access` instruction stores or deletes device access, and without one that
+ * record is left as it is. All of it takes effect, or none.
+ */
+export function writeCurrent(
+  db: IDBDatabase,
+  expected: string | null,
+  next: string,
+  legacy: string | null,
+  access?: DeviceAccessInstruction,
+): Promise<void> {
+  return transact(
+    db,
+    'readwrite',
+    (store, refuse, guard) => {
+      const got = store.get(CURRENT);
+      got.onsuccess = guard(() => {
+        const found: unknown = got.result;
+        if ((found === undefined ? null : found) !== expected) {
+          refuse();
+          return;
+        }
+        if (legacy !== null) {
+          const copy = store.get(LEGACY_COPY);
+          copy.onsuccess = guard(() => {
+            if (copy.result === undefined) store.put(legacy, LEGACY_COPY);
+          });
+        }
+        store.put(next, CURRENT);
+        if (access === 'none') store.delete(DEVICE_ACCESS);
+        else if (access !== undefined) store.put(storedAccess(access), DEVICE_ACCESS);
+      });
+      return () => undefined;
+    },
+    (refused) => new Error(refused ? storageMessages.conflict : storageMessages.saveFailed),
+  );
+}
+
+function isDeviceAccess(value: unknown): value is DeviceAccess {
+  if (typeof value !== 'object' || value === null) return false;
+  const { key, salt } = value as Record<string, unknown>;
+  return key instanceof CryptoKey && typeof salt === 'string';
+}
+
+/** The stored device access; null when there is none or it is not a key and a salt. */
+export function readDeviceAccess(db: IDBDatabase): Promise<DeviceAccess | null> {
+  return transact(
+    db,
+    'readonly',
+    (store, _refuse, guard) => {
+      let access: DeviceAccess | null = null;
+      const got = store.get(DEVICE_ACCESS);
+      got.onsuccess = guard(() => {
+        const value: unknown = got.result;
+        if (isDeviceAccess(value)) access = value;
+      });
+      return () => access;
+    },
+    () => new Error(storageMessages.cannotReadAccess),
+  );
+}
+
+/** Stores or deletes device access, only while "current" still holds `expected`. */
+export function setDeviceAccess(
+  db: IDBDatabase,
+  expected: string | null,
+  access: DeviceAccessInstruction,
+): Promise<void> {
+  return transact(
+    db,
+    'readwrite',
+    (store, refuse, guard) => {
+      const got = store.get(CURRENT);
+      got.onsuccess = guard(() => {
+        const found: unknown = got.result;
+        if ((found === undefined ? null : found) !== expected) {
+          refuse();
+          return;
+        }
+        if (access === 'none') store.delete(DEVICE_ACCESS);
+        else store.put(storedAccess(access), DEVICE_ACCESS);
+      });
+      return () => undefined;
+    },
+    () => new Error(storageMessages.accessConflict),
+  );
+}
+
+/** Asks the browser to keep this origin's storage under storage pressure; absence or refusal is fine. */
+export async function keepStorage(): Promise<void> {
+  try {
+    const storage = (globalThis as { navigator?: Partial<Navigator> }).navigator?.storage;
+    if (typeof storage?.persist === 'function') await storage.persist();
+  } catch {
+    // Nothing to do: storage stays best-effort.
+  }
+}
+
+/** What one window knows about the open vault. No key means locked. */
+export class OpenVaultState {
+  /** The open connection, from page start until the page goes away. */
+  db: IDBDatabase | null = null;
+  /** "current" as this window last read or wrote it: the compare-and-set token. */
+  storedText: string | null = null;
+  key: VaultKey | null = null;
+  /** The stored text while it holds a legacy document that has not been saved since. */
+  legacyText: string | null = null;
+  /** Whether "current" was present at start. */
+  exists = false;
+  /** Whether password protection is on (no device access). */
+  protected = false;
+}
+
+function openedState(state: OpenVaultState): { db: IDBDatabase; key: VaultKey } {
+  const { db, key } = state;
+  if (key === null) throw new Error(storageMessages.locked);
+  if (db === null) throw new Error(storageMessages.cannotRead);
+  return { db, key };
+}
+
+/**
+ * Seals the document's plaintext with the window's key and stores it over the
+ * text this window last saw. On failure neither storage nor `state` changes.
+ */
+export async function saveDocument(state: OpenVaultState, plaintext: Uint8Array): Promise<void> {
+  const { db, key } = openedState(state);
+  const text = await sealVault(plaintext, key);
+  const legacy = state.legacyText;
+  await writeCurrent(db, state.storedText, text, legacy);
+  state.storedText = text;
+  state.legacyText = null;
+}
+
+/** A named, device-wide exclusive lock. */
+export interface WriteLock {
+  run<T>(name: string, task: () => Promise<T>): Promise<T>;
+}
+
+/** The browser's Web Locks. */
+export function webLock(locks: LockManager): WriteLock {
+  return {
+    run: <T>(name: string, task: () => Promise<T>): Promise<T> =>
+      locks.request(name, { mode: 'exclusive' }, () => task()) as Promise<T>,
+  };
+}
+
+/**
+ * Where the platform has no Web Locks: tasks of this window still run one at
+ * a time, but other windows are not held back, so between windows only the
+ * compare-and-set stands against a lost update.
+ */
+export function windowLock(): WriteLock {
+  const tails = new Map<string, Promise<unknown>>();
+  return {
+    run<T>(name: string, task: () => Promise<T>): Promise<T> {
+      const before = tails.get(name) ?? Promise.resolve();
+      const ran = before.then(
+        () => task(),
+        () => task(),
+      );
+      const tail = ran.then(
+        () => undefined,
+        () => undefined,
+      );
+      tails.set(name, tail);
+      void tail.then(() => {
+        if (tails.get(name) === tail) tails.delete(name);
+      });
+      return ran;
+    },
+  };
+}
+
+let fallbackLock: WriteLock | null = null;
+
+function platformLock(): WriteLock {
+  const locks = (globalThis as { navigator?: Partial<Navigator> }).navigator?.locks;
+  if (locks !== undefined) return webLock(locks);
+  fallbackLock ??= windowLock();
+  return fallbackLock;
+}
+
+export function vaultWriteLockName(kind: string): string {
+  return `quarn-${kind}-vault-write`;
+}
+
+/** How the operation backend writes a vault that other windows of its session may write too. */
+export interface VaultAccess {
+  /** Whether this window is part of a window session. */
+  readonly enabled: boolean;
+  /** Runs `task` holding the device's exclusive vault-write lock. */
+  run<T>(task: () => Promise<T>): Promise<T>;
+  /**
+   * Takes in a vault another window saved: null when "current" is still the
+   * text this window knows, else that vault opened with this window's key and
+   * loaded into the core session.
+   */
+  load(): Promise<OpenedVault | null>;
+  /** Tells the session's other windows that the vault was written. */
+  changed(): void;
+}
+
+export interface VaultAccessOptions {
+  enabled?: boolean;
+  changed?: () => void;
+  /** The lock to hold; the browser's Web Locks by default. */
+  lock?: WriteLock;
+}
+
+export function makeVaultAccess(
+  state: OpenVaultState,
+  core: CoreClient,
+  options: VaultAccessOptions = {},
+): VaultAccess {
+  const lock = options.lock ?? platformLock();
+  const name = vaultWriteLockName(appDescriptor.kind);
+  const changed = options.changed ?? (() => undefined);
+  return {
+    enabled: options.enabled ?? false,
+    run: (task) => lock.run(name, task),
+    async load() {
+      const { db, key } = openedState(state);
+      const text = await readCurrent(db);
+      if (text === state.storedText) return null;
+      if (text === null) throw new Error(storageMessages.gone);
+      const opened = await openVault(core, parseEnvelope(core, text), key.key);
+      state.storedText = text;
+      state.legacyText = opened.source === 1 ? text : null;
+      return opened;
+    },
+    changed() {
+      changed();
+    },
+  };
+}
