@@ -67,3 +67,48 @@ FOLIAN_EXPORT(folian_document) const char* folian_document(Session* session) {
 FOLIAN_EXPORT(folian_pending_document) const char* folian_pending_document(Session* session) {
   return respondWith(session, session ? session->api.pendingDocumentBytes() : std::nullopt);
 }
+
+// Checks an envelope's text given as UTF-8 bytes; answers like
+// envelope.parse. An envelope that passes is kept for folian_envelope_part.
+FOLIAN_EXPORT(folian_parse_envelope)
+const char* folian_parse_envelope(Session* session, const char* bytes, std::uint32_t length) {
+  if (!session) return nullptr;
+  session->response = session->api.parseEnvelopeBytes(std::string_view(bytes, bytes ? length : 0));
+  return session->response.data();
+}
+
+namespace {
+std::optional<std::string_view> envelopePart(Session* session, std::uint32_t part) {
+  using Part = folian::api::Session::EnvelopePart;
+  if (!session || part > 2) return std::nullopt;
+  constexpr Part kParts[] = {Part::salt, Part::iv, Part::ciphertext};
+  return session->api.envelopeBytes(kParts[part]);
+}
+}  // namespace
+
+// A decoded part of the kept envelope (0 salt, 1 IV, 2 ciphertext), read in
+// place: null when no envelope is kept. Valid until the next envelope is
+// checked; its length comes from folian_envelope_part_length.
+FOLIAN_EXPORT(folian_envelope_part)
+const char* folian_envelope_part(Session* session, std::uint32_t part) {
+  auto bytes = envelopePart(session, part);
+  return bytes ? bytes->data() : nullptr;
+}
+
+FOLIAN_EXPORT(folian_envelope_part_length)
+std::uint32_t folian_envelope_part_length(Session* session, std::uint32_t part) {
+  auto bytes = envelopePart(session, part);
+  return bytes ? static_cast<std::uint32_t>(bytes->size()) : 0;
+}
+
+// The text of an envelope of this app from the salt's base64 text and the
+// raw IV and ciphertext (length from folian_response_length).
+FOLIAN_EXPORT(folian_write_envelope)
+const char* folian_write_envelope(Session* session, const char* salt, std::uint32_t saltLength, const char* iv,
+                                  std::uint32_t ivLength, const char* ciphertext, std::uint32_t ciphertextLength) {
+  auto view = [](const char* p, std::uint32_t n) { return std::string_view(p, p ? n : 0); };
+  return respondWith(session, session ? std::optional<std::string>(session->api.writeEnvelopeBytes(
+                                            view(salt, saltLength), view(iv, ivLength),
+                                            view(ciphertext, ciphertextLength)))
+                                      : std::nullopt);
+}

@@ -17,7 +17,7 @@ describe('vault documents as bytes', () => {
 
     const fresh = await loadTestClient();
     const loaded = fresh.loadDocumentBytes(bytes);
-    expect(loaded).toEqual({ ok: true, value: { rev: 0, records: 9, bodies: 0 } });
+    expect(loaded).toEqual({ ok: true, value: { rev: 0, records: 9, bodies: 0 }, source: 2 });
     const written = fresh.documentBytes();
     expect(written).not.toBeNull();
     expect(decoder.decode(written ?? new Uint8Array())).toBe(decoder.decode(bytes));

@@ -31,13 +31,28 @@ class Session {
 
   // Loads a vault document from its UTF-8 bytes (the decrypted plaintext),
   // answering like {"cmd":"doc.load"}; the bytes never pass through a
-  // request of their own.
+  // request of their own. More than 64 MiB is refused with "Decrypted vault
+  // exceeds 64 MiB"; the document then passes vault::checkPlaintext before
+  // it is converted and loaded.
   std::string loadDocumentBytes(std::string_view bytes);
   // The loaded vault's document as compact UTF-8 JSON; nullopt before a load.
   std::optional<std::string> documentBytes() const;
   // The document of a prepared operation (op.prepare), to be sealed and
   // saved before op.commit; nullopt when nothing is prepared.
   std::optional<std::string> pendingDocumentBytes() const;
+
+  // Checks an envelope's text given as UTF-8 bytes, answering like
+  // {"cmd":"envelope.parse"}. An envelope that passes is kept, its salt, IV
+  // and ciphertext decoded, until the next envelope is checked.
+  std::string parseEnvelopeBytes(std::string_view text);
+  enum class EnvelopePart { salt, iv, ciphertext };
+  // A decoded part of the kept envelope; nullopt when none is kept. Valid
+  // until the next envelope is checked or the session ends.
+  std::optional<std::string_view> envelopeBytes(EnvelopePart part) const;
+  // The text of an envelope of this app: `saltText` as it stands, `iv` and
+  // `ciphertext` (the encrypted plaintext and its tag) as raw bytes.
+  std::string writeEnvelopeBytes(std::string_view saltText, std::string_view iv,
+                                 std::string_view ciphertext) const;
 
  private:
   std::string callWith(const std::function<Result<Answer>(SessionState&)>& handler);

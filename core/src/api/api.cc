@@ -22,6 +22,7 @@ const CommandTable& commands() {
     addVaultCommands(t);
     addEngineCommands(t);
     addTimeCommands(t);
+    addEnvelopeCommands(t);
     return t;
   }();
   return table;

@@ -67,5 +67,6 @@ void addDocumentsCommands(CommandTable& table);
 void addVaultCommands(CommandTable& table);
 void addEngineCommands(CommandTable& table);
 void addTimeCommands(CommandTable& table);
+void addEnvelopeCommands(CommandTable& table);
 
 }  // namespace folian::api

@@ -7,6 +7,7 @@
 #include "folian/engine/engine.h"
 #include "folian/json.h"
 #include "folian/records/state.h"
+#include "folian/vault/envelope.h"
 
 namespace folian::api {
 
@@ -28,6 +29,10 @@ struct SessionState {
     engine::OpResult result;
   };
   std::optional<Pending> pending;
+
+  // The last envelope that passed its checks, its bytes decoded, until the
+  // next envelope is checked.
+  std::optional<vault::Envelope> envelope;
 
   bool loaded() const { return state != nullptr; }
 };

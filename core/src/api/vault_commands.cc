@@ -6,6 +6,7 @@
 #include "folian/records/document.h"
 #include "folian/records/indexes.h"
 #include "folian/records/lookup.h"
+#include "folian/vault/envelope.h"
 
 namespace folian::api {
 namespace {
@@ -24,7 +25,12 @@ Result<Answer> adopt(SessionState& session, const Value& document) {
   session.state = loaded->state;
   session.rest = loaded->rest;
   session.pending.reset();
-  return Answer(valueOf(stateInfo(*session.state)));
+  // Which document version was stored, so that a caller knows it opened an
+  // older vault (now converted).
+  Answer answer(valueOf(stateInfo(*session.state)));
+  bool version2 = document["version"].isNumber() && document["version"].asNumber() == 2;
+  answer.fields.emplace_back("source", version2 ? 2 : 1);
+  return answer;
 }
 
 Result<Answer> docNew(const Value&, SessionState& session) {
@@ -80,8 +86,11 @@ Result<Answer> routeOfCmd(const Value& req, SessionState& session) {
 
 std::string Session::loadDocumentBytes(std::string_view bytes) {
   return callWith([&](SessionState& session) -> Result<Answer> {
+    if (bytes.size() > vault::kMaxPlaintextBytes)
+      return OpError::invalid(std::string(vault::kPlaintextTooLargeMessage));
     auto doc = json::parse(bytes);
     if (!doc) return doc.error();
+    if (auto error = vault::checkPlaintext(*doc)) return *error;
     return adopt(session, *doc);
   });
 }

@@ -195,8 +195,9 @@ Value cleanPrefs(const Value& prefs) {
   return Value(std::move(out));
 }
 
-// The checks of the older flat document.
-std::optional<OpError> checkVersion1(const Value& doc) {
+}  // namespace
+
+std::optional<OpError> checkVersion1Document(const Value& doc) {
   const Value& items = doc["items"];
   if (!doc.isObject() || !doc["version"].isNumber() || doc["version"].asNumber() != 1 ||
       !items.isArray() || items.size() > 10000)
@@ -221,6 +222,8 @@ std::optional<OpError> checkVersion1(const Value& doc) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 // The wall time of a moment as written by an older vault: with a zone it
 // becomes Ljubljana time; without one it is a wall time already.
@@ -361,7 +364,7 @@ Result<LoadedVault> loadDocument(const Value& input) {
   Value doc = input;
   bool version2 = input["version"].isNumber() && input["version"].asNumber() == 2;
   if (!version2) {
-    if (auto error = checkVersion1(input)) return *error;
+    if (auto error = checkVersion1Document(input)) return *error;
     doc = convertVersion1(input);
   }
   if (auto error = validateDocument(doc)) return *error;

@@ -21,6 +21,7 @@ import type {
 } from './dateTypes.ts';
 import type { BlockNode, Cell, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
 import type { DocResponse, Impact, OpCall, OpResponse, VaultInfo, VaultRecord } from './vault.ts';
+import type { AppDescriptorInfo, EnvelopePart, EnvelopeResponse, LoadResponse } from './envelope.ts';
 
 interface Engine {
   readonly exports: CoreExports;
@@ -29,6 +30,8 @@ interface Engine {
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8', { fatal: true });
+
+const ENVELOPE_PARTS: readonly EnvelopePart[] = ['salt', 'iv', 'ciphertext'];
 
 export const TRAP_MESSAGE = 'The local core stopped unexpectedly and was restarted. Try again.';
 
@@ -104,10 +107,10 @@ export class CoreClient {
 
   /**
    * Loads a vault document from its plaintext UTF-8 bytes, which never become
-   * a JavaScript string. Answers like `docLoad`.
+   * a JavaScript string. Answers like `docLoad`; over 64 MiB is refused.
    */
-  loadDocumentBytes(bytes: Uint8Array): ValueResponse<VaultInfo> {
-    return this.guarded(bytes, (e, s, ptr, len) => e.folian_load_document(s, ptr, len)) as ValueResponse<VaultInfo>;
+  loadDocumentBytes(bytes: Uint8Array): LoadResponse {
+    return this.guarded(bytes, (e, s, ptr, len) => e.folian_load_document(s, ptr, len)) as LoadResponse;
   }
 
   /** The loaded vault's document as plaintext UTF-8 bytes; null before a load or after a restart. */
@@ -118,6 +121,74 @@ export class CoreClient {
   /** The document of the prepared operation, to seal and save before `opCommit`; null when none. */
   pendingDocumentBytes(): Uint8Array | null {
     return this.bytesOut((e, s) => e.folian_pending_document(s));
+  }
+
+  /**
+   * Checks an envelope's text, which is written into the module as UTF-8
+   * without an intermediate copy. An envelope that passes stays in the session
+   * for `envelopePart` until the next check; one that fails drops it.
+   */
+  envelopeParse(text: string): EnvelopeResponse {
+    return this.guarded(text, (e, s, ptr, len) => e.folian_parse_envelope(s, ptr, len)) as EnvelopeResponse;
+  }
+
+  /** A decoded part of the kept envelope, copied out; null when none is kept. */
+  envelopePart(part: EnvelopePart): Uint8Array | null {
+    const index = ENVELOPE_PARTS.indexOf(part);
+    try {
+      this.engine ??= this.start();
+      const { exports, session } = this.engine;
+      const ptr = exports.folian_envelope_part(session, index) >>> 0;
+      if (ptr === 0) return null;
+      return this.copyOut(exports, ptr, exports.folian_envelope_part_length(session, index) >>> 0);
+    } catch {
+      this.engine = null;
+      return null;
+    }
+  }
+
+  /** The text of an envelope of this app; null when the module cannot take the bytes. */
+  writeEnvelope(salt: string, iv: Uint8Array, ciphertext: Uint8Array): string | null {
+    const saltBytes = encoder.encode(salt);
+    const ivAt = saltBytes.length;
+    const ciphertextAt = ivAt + iv.length;
+    const total = ciphertextAt + ciphertext.length;
+    try {
+      this.engine ??= this.start();
+      const { exports, session } = this.engine;
+      const base = exports.folian_alloc(Math.max(total, 1)) >>> 0;
+      if (base === 0) return null;
+      const block = new Uint8Array(exports.memory.buffer, base, total);
+      block.set(saltBytes, 0);
+      block.set(iv, ivAt);
+      block.set(ciphertext, ciphertextAt);
+      const ptr =
+        exports.folian_write_envelope(
+          session,
+          base,
+          saltBytes.length,
+          base + ivAt,
+          iv.length,
+          base + ciphertextAt,
+          ciphertext.length,
+        ) >>> 0;
+      const text =
+        ptr === 0 ? null : decoder.decode(this.copyOut(exports, ptr, exports.folian_response_length(session) >>> 0));
+      exports.folian_free(base);
+      return text;
+    } catch {
+      this.engine = null;
+      return null;
+    }
+  }
+
+  /** The additional authenticated data of an envelope of `kind` sealed with `salt`. */
+  envelopeAad(kind: string, salt: string): ValueResponse<string> {
+    return this.call({ cmd: 'envelope.aad', kind, salt }) as ValueResponse<string>;
+  }
+
+  appDescriptor(): ValueResponse<AppDescriptorInfo> {
+    return this.call({ cmd: 'app.descriptor' }) as ValueResponse<AppDescriptorInfo>;
   }
 
   /** Ends the session. A later call starts afresh on a new instance. */
@@ -261,8 +332,8 @@ export class CoreClient {
   }
 
   /** Checks and loads a document; nothing changes when it fails. */
-  docLoad(doc: unknown): ValueResponse<VaultInfo> {
-    return this.call({ cmd: 'doc.load', doc }) as ValueResponse<VaultInfo>;
+  docLoad(doc: unknown): LoadResponse {
+    return this.call({ cmd: 'doc.load', doc }) as LoadResponse;
   }
 
   docGet(): DocResponse {
@@ -322,7 +393,7 @@ export class CoreClient {
   }
 
   private guarded(
-    bytes: Uint8Array,
+    bytes: Uint8Array | string,
     invoke: (exports: CoreExports, session: number, ptr: number, len: number) => number,
   ): CoreResponse {
     let answer: Uint8Array | Failure;
@@ -353,20 +424,41 @@ export class CoreClient {
    * never saw. Throws when the instance faulted; the caller drops it.
    */
   private exchange(
-    request: Uint8Array,
+    request: Uint8Array | string,
     invoke: (exports: CoreExports, session: number, ptr: number, len: number) => number,
   ): Uint8Array | Failure {
     this.engine ??= this.start();
     const { exports, session } = this.engine;
-    // i32 results are signed in JS; addresses and lengths are unsigned.
-    const reqPtr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
-    if (reqPtr === 0) return failure('invalid', 'The request is too large for the local core.');
-    new Uint8Array(exports.memory.buffer, reqPtr, request.length).set(request);
-    const respPtr = invoke(exports, session, reqPtr, request.length) >>> 0;
+    const placed = this.place(exports, request);
+    if (placed === null) return failure('invalid', 'The request is too large for the local core.');
+    const [reqPtr, reqLen] = placed;
+    const respPtr = invoke(exports, session, reqPtr, reqLen) >>> 0;
     const respLen = exports.folian_response_length(session) >>> 0;
     exports.folian_free(reqPtr);
     // The call may have grown memory: copyOut takes the buffer only now.
     if (respPtr === 0) throw new Error('the core gave no answer');
     return this.copyOut(exports, respPtr, respLen);
+  }
+
+  /**
+   * Puts request bytes into module memory: [address, length], or null when
+   * the module cannot allocate them. Text is encoded in place; ASCII text
+   * (an envelope's) fits an allocation of its own length in one go.
+   */
+  private place(exports: CoreExports, request: Uint8Array | string): [number, number] | null {
+    // i32 results are signed in JS; addresses and lengths are unsigned.
+    if (typeof request === 'string') {
+      const ptr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
+      if (ptr === 0) return null;
+      const target = new Uint8Array(exports.memory.buffer, ptr, request.length);
+      const { read, written } = encoder.encodeInto(request, target);
+      if (read === request.length) return [ptr, written];
+      exports.folian_free(ptr);
+      request = encoder.encode(request);
+    }
+    const ptr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
+    if (ptr === 0) return null;
+    new Uint8Array(exports.memory.buffer, ptr, request.length).set(request);
+    return [ptr, request.length];
   }
 }

@@ -19,6 +19,21 @@ export interface CoreExports {
   folian_document(handle: number): number;
   /** The prepared operation's document bytes (0 when none); length as for a call. */
   folian_pending_document(handle: number): number;
+  /** Checks an envelope's text; answers like envelope.parse and keeps an envelope that passes. */
+  folian_parse_envelope(handle: number, ptr: number, len: number): number;
+  /** A decoded part of the kept envelope (0 salt, 1 IV, 2 ciphertext), read in place; 0 when none is kept. */
+  folian_envelope_part(handle: number, part: number): number;
+  folian_envelope_part_length(handle: number, part: number): number;
+  /** An envelope's text from the salt text and raw IV and ciphertext; length as for a call. */
+  folian_write_envelope(
+    handle: number,
+    saltPtr: number,
+    saltLen: number,
+    ivPtr: number,
+    ivLen: number,
+    ciphertextPtr: number,
+    ciphertextLen: number,
+  ): number;
 }
 
 const REQUIRED_FUNCTIONS = [
@@ -31,6 +46,10 @@ const REQUIRED_FUNCTIONS = [
   'folian_load_document',
   'folian_document',
   'folian_pending_document',
+  'folian_parse_envelope',
+  'folian_envelope_part',
+  'folian_envelope_part_length',
+  'folian_write_envelope',
 ] as const;
 
 /** Where the module comes from: its bytes, or a fetch of it. */

@@ -18,6 +18,11 @@ inline constexpr std::size_t kMaxBodyLength = 500000;  // UTF-16 units
 // `invalid` OpError with its message, nullopt when the document passes.
 std::optional<OpError> validateDocument(const json::Value& document);
 
+// Runs the checks of the older flat version-1 document in order ("Invalid
+// vault", "Invalid item", "Invalid field"); nullopt when it passes. Any
+// document whose version is not 1 fails with "Invalid vault".
+std::optional<OpError> checkVersion1Document(const json::Value& document);
+
 // A new vault: the seeded folders, the owner's page and the settings,
 // root-normalized.
 json::Value newVaultDocument();

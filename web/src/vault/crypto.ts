@@ -1,0 +1,170 @@
+// Keys, sealing and opening of the vault. The envelope's format lives in the
+// core (its checks, its authenticated data, the text it writes); this module
+// does the cryptography with Web Crypto: PBKDF2-HMAC-SHA-256 to a
+// non-extractable AES-256-GCM key, and a fresh random IV for every seal.
+//
+// Plaintext only ever exists as bytes here: the core writes it and loads it,
+// so the vault never becomes a JavaScript string.
+
+import { TRAP_MESSAGE, type CoreClient } from '../core/client.ts';
+import type { VaultInfo } from '../core/vault.ts';
+import { appDescriptor } from './descriptor.ts';
+
+/** A vault key with the base64 salt it was derived from; every envelope sealed with it carries that salt. */
+export interface VaultKey {
+  readonly key: CryptoKey;
+  readonly salt: string;
+}
+
+/** An envelope that passed the core's checks, its IV and ciphertext decoded. */
+export interface ParsedEnvelope {
+  readonly text: string;
+  readonly app: string;
+  readonly salt: string;
+  readonly iv: Uint8Array;
+  readonly ciphertext: Uint8Array;
+}
+
+/** An opened vault, now loaded in the core session: the stored document's version (1 was converted) and its counts. */
+export interface OpenedVault {
+  readonly source: 1 | 2;
+  readonly info: VaultInfo;
+}
+
+const KDF = 'PBKDF2-SHA256';
+const ITERATIONS = 600000;
+const SALT_BYTES = 16;
+const IV_BYTES = 12;
+const MIN_PASSPHRASE = 14;
+const MAX_PASSPHRASE = 1024;
+const MAX_PLAINTEXT_BYTES = 67108864;
+// The head of the authenticated data: the same in every build, the core's too.
+const AAD_CONTEXT = 'quarn-vault';
+const AAD_FORMAT = 'envelope-1';
+// Bytes turned into one string per call when encoding base64, well below any
+// engine's limit on arguments.
+const BASE64_CHUNK = 32768;
+
+const encoder = new TextEncoder();
+
+function subtle(): SubtleCrypto {
+  return globalThis.crypto.subtle;
+}
+
+/** The bytes as Web Crypto takes them: the same view unless they live in shared memory. */
+function bufferSource(bytes: Uint8Array): Uint8Array<ArrayBuffer> {
+  return bytes.buffer instanceof ArrayBuffer ? (bytes as Uint8Array<ArrayBuffer>) : new Uint8Array(bytes);
+}
+
+function randomBytes(length: number): Uint8Array<ArrayBuffer> {
+  return globalThis.crypto.getRandomValues(new Uint8Array(length));
+}
+
+/** Standard base64 with padding, the bytes turned into text a chunk at a time. */
+function toBase64(bytes: Uint8Array): string {
+  const parts: string[] = [];
+  for (let i = 0; i < bytes.length; i += BASE64_CHUNK) {
+    parts.push(String.fromCharCode(...bytes.subarray(i, i + BASE64_CHUNK)));
+  }
+  return btoa(parts.join(''));
+}
+
+/** Decodes a short base64 text (a salt); throws the platform's error on malformed text. */
+function fromBase64(text: string): Uint8Array<ArrayBuffer> {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+/** The authenticated data binding an envelope's app kind and salt text to its ciphertext. */
+function envelopeAad(kind: string, salt: string): Uint8Array<ArrayBuffer> {
+  return encoder.encode([AAD_CONTEXT, AAD_FORMAT, kind, KDF, String(ITERATIONS), salt].join(':'));
+}
+
+/** The AES-GCM key of a passphrase and a base64 salt: not extractable, for encrypt and decrypt only. */
+export async function deriveVaultKey(passphrase: string, salt: string): Promise<CryptoKey> {
+  const base = await subtle().importKey('raw', encoder.encode(passphrase), 'PBKDF2', false, ['deriveKey']);
+  return subtle().deriveKey(
+    { name: 'PBKDF2', hash: 'SHA-256', salt: fromBase64(salt), iterations: ITERATIONS },
+    base,
+    { name: 'AES-GCM', length: 256 },
+    false,
+    ['encrypt', 'decrypt'],
+  );
+}
+
+/** A key from a passphrase of 14 to 1024 characters (UTF-16 code units) and a fresh random salt. */
+export async function newVaultKey(passphrase: string): Promise<VaultKey> {
+  if (passphrase.length < MIN_PASSPHRASE || passphrase.length > MAX_PASSPHRASE) {
+    throw new Error('Use a passphrase of 14–1024 characters');
+  }
+  const salt = toBase64(randomBytes(SALT_BYTES));
+  return { key: await deriveVaultKey(passphrase, salt), salt };
+}
+
+/** Checks an envelope's text in the core; throws an Error with the core's message when a check fails. */
+export function parseEnvelope(core: CoreClient, text: string): ParsedEnvelope {
+  const answer = core.envelopeParse(text);
+  if (!answer.ok) throw new Error(answer.error.message);
+  const iv = core.envelopePart('iv');
+  const ciphertext = core.envelopePart('ciphertext');
+  if (iv === null || ciphertext === null) throw new Error(TRAP_MESSAGE);
+  return { text, app: answer.envelope.app, salt: answer.envelope.salt, iv, ciphertext };
+}
+
+/**
+ * Seals a document's plaintext (the core's compact JSON bytes, already
+ * checked there) into envelope text, with a fresh random IV.
+ */
+export function sealVault(plaintext: Uint8Array, key: VaultKey): Promise<string> {
+  return sealVaultWith(plaintext, key, randomBytes(IV_BYTES));
+}
+
+/**
+ * Seals with a given IV, for reproducing known envelopes in tests only: an IV
+ * must never be used twice with one key, so everything stored goes through
+ * `sealVault`.
+ */
+export async function sealVaultWith(plaintext: Uint8Array, key: VaultKey, iv: Uint8Array): Promise<string> {
+  if (plaintext.length > MAX_PLAINTEXT_BYTES) {
+    throw new Error('Vault is full. Export a backup before removing items.');
+  }
+  const ciphertext = await subtle().encrypt(
+    {
+      name: 'AES-GCM',
+      iv: bufferSource(iv),
+      additionalData: envelopeAad(appDescriptor.kind, key.salt),
+      tagLength: 128,
+    },
+    key.key,
+    bufferSource(plaintext),
+  );
+  return (
+    `{"version":1,"app":${JSON.stringify(appDescriptor.kind)},"kdf":"${KDF}","iterations":${String(ITERATIONS)},` +
+    `"salt":${JSON.stringify(key.salt)},"iv":"${toBase64(iv)}","ciphertext":"${toBase64(new Uint8Array(ciphertext))}"}`
+  );
+}
+
+/**
+ * Decrypts a parsed envelope and loads the plaintext bytes into the core
+ * session, which checks the document and converts a version-1 one. A wrong
+ * key or damaged data rejects with the platform's error; a document the core
+ * refuses rejects with its message, and the session keeps what it had.
+ */
+export async function openVault(core: CoreClient, envelope: ParsedEnvelope, key: CryptoKey): Promise<OpenedVault> {
+  const plaintext = await subtle().decrypt(
+    {
+      name: 'AES-GCM',
+      iv: bufferSource(envelope.iv),
+      additionalData: envelopeAad(envelope.app, envelope.salt),
+      tagLength: 128,
+    },
+    key,
+    bufferSource(envelope.ciphertext),
+  );
+  if (plaintext.byteLength > MAX_PLAINTEXT_BYTES) throw new Error('Decrypted vault exceeds 64 MiB');
+  const answer = core.loadDocumentBytes(new Uint8Array(plaintext));
+  if (!answer.ok) throw new Error(answer.error.message);
+  return { source: answer.source, info: answer.value };
+}
