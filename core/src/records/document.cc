@@ -8,6 +8,7 @@
 #include "folian/records/text.h"
 #include "folian/time/dates.h"
 #include "folian/unicode.h"
+#include "records/notebook.h"
 #include "records/record_rules.h"
 #include "records/schema.h"
 
@@ -323,8 +324,8 @@ std::optional<OpError> validateDocument(const Value& doc) {
         unicode::utf16Length(text.asString()) > kMaxBodyLength || !bodyIds.insert(id.asString()).second)
       return OpError::invalid("Invalid body");
   }
-  if (const Value* notebook = doc.find("notebook"); notebook && !notebook->isObject())
-    return OpError::invalid("Invalid notebook");
+  if (const Value* notebook = doc.find("notebook"))
+    if (auto problem = notebookProblem(*notebook)) return OpError::invalid(*problem);
   return std::nullopt;
 }
 
