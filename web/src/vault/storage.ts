@@ -312,7 +312,7 @@ export async function saveDocument(state: OpenVaultState, plaintext: Uint8Array)
   state.legacyText = null;
 }
 
-/** A named, device-wide exclusive lock. */
+/** A named exclusive lock; the browser's holds across every window of the origin. */
 export interface WriteLock {
   run<T>(name: string, task: () => Promise<T>): Promise<T>;
 }
