@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "backup.h"
 #include "core_session.h"
 #include "folian/time/dates.h"
 #include "wall_clock.h"
@@ -19,6 +20,15 @@ constexpr const char* kUsage =
     "             with one JSON response per line on standard output.\n"
     "  now [MS]   Print the wall time in Europe/Ljubljana as YYYY-MM-DDTHH:MM:SS,\n"
     "             now or at MS milliseconds since the epoch.\n"
+    "  backup seal [--passphrase-fd N]\n"
+    "             Seal the vault document on standard input into a backup\n"
+    "             (envelope text) on standard output, with a new salt and IV.\n"
+    "  backup open [--passphrase-fd N] FILE\n"
+    "             Decrypt a backup and print its checked document.\n"
+    "  backup verify [--passphrase-fd N] FILE\n"
+    "             Check that a backup opens, and say what it holds.\n"
+    "             The passphrase is read from descriptor N up to its first\n"
+    "             newline, or asked for on the terminal without echo.\n"
     "  version    Print the version.\n"
     "  help       Show this help.\n";
 
@@ -67,6 +77,7 @@ int main(int argc, char** argv) {
     return folian::cli::runCoreSession(std::cin, std::cout);
   }
   if (command == "now") return printNow(argc, argv);
+  if (command == "backup") return folian::cli::runBackup(argc, argv);
   if (command == "version" || command == "--version") {
     std::cout << "folian " << FOLIAN_VERSION << "\n";
     return 0;

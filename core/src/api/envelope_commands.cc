@@ -26,7 +26,8 @@ Result<Answer> keepEnvelope(std::string_view text, SessionState& session) {
                                                    {"iterations", vault::kIterations},
                                                    {"salt", e.saltText},
                                                    {"iv", vault::base64Encode(e.iv)},
-                                                   {"ciphertextBytes", static_cast<double>(e.ciphertext.size())}})}});
+                                                   {"ciphertextBytes",
+                                                    static_cast<double>(e.ciphertext.size())}})}});
 }
 
 Result<Answer> envelopeParse(const Value& req, SessionState& session) {
@@ -46,8 +47,10 @@ Result<Answer> envelopeAad(const Value& req, SessionState&) {
 
 Result<Answer> appDescriptor(const Value&, SessionState&) {
   const vault::AppDescriptor& d = vault::kAppDescriptor;
-  return Answer(valueOf(Value::object(
-      {{"kind", d.kind}, {"label", d.label}, {"promise", d.promise}, {"description", d.description}})));
+  return Answer(valueOf(Value::object({{"kind", d.kind},
+                                       {"label", d.label},
+                                       {"promise", d.promise},
+                                       {"description", d.description}})));
 }
 
 }  // namespace

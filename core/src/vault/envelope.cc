@@ -21,7 +21,8 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 constexpr std::array<std::int8_t, 256> kDecodeTable = [] {
   std::array<std::int8_t, 256> t{};
   t.fill(-1);
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 64; ++i)
+    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
   return t;
 }();
 
@@ -80,7 +81,8 @@ std::string base64Encode(std::string_view bytes) {
 Result<std::string> base64Decode(std::string_view text) {
   if (text.size() % 4 != 0) return OpError::invalid("The text is not correctly encoded base64.");
   std::size_t pad = 0;
-  if (!text.empty() && text.back() == '=') pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+  if (!text.empty() && text.back() == '=')
+    pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
   std::string out;
   out.resize(text.size() / 4 * 3 - pad);
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -90,8 +92,9 @@ Result<std::string> base64Decode(std::string_view text) {
     int a = kDecodeTable[in[i]], b = kDecodeTable[in[i + 1]], c = kDecodeTable[in[i + 2]],
         d = kDecodeTable[in[i + 3]];
     if ((a | b | c | d) < 0) return OpError::invalid("The text is not correctly encoded base64.");
-    std::uint32_t v = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
-                      (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
+    std::uint32_t v = (static_cast<std::uint32_t>(a) << 18) |
+                      (static_cast<std::uint32_t>(b) << 12) | (static_cast<std::uint32_t>(c) << 6) |
+                      static_cast<std::uint32_t>(d);
     *o++ = static_cast<char>(v >> 16);
     *o++ = static_cast<char>((v >> 8) & 0xFF);
     *o++ = static_cast<char>(v & 0xFF);
@@ -101,8 +104,8 @@ Result<std::string> base64Decode(std::string_view text) {
     int a = kDecodeTable[in[i]], b = kDecodeTable[in[i + 1]];
     int c = pad == 1 ? kDecodeTable[in[i + 2]] : 0;
     if ((a | b | c) < 0) return OpError::invalid("The text is not correctly encoded base64.");
-    std::uint32_t v = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
-                      (static_cast<std::uint32_t>(c) << 6);
+    std::uint32_t v = (static_cast<std::uint32_t>(a) << 18) |
+                      (static_cast<std::uint32_t>(b) << 12) | (static_cast<std::uint32_t>(c) << 6);
     *o++ = static_cast<char>(v >> 16);
     if (pad == 1) *o++ = static_cast<char>((v >> 8) & 0xFF);
   }
@@ -131,8 +134,9 @@ Result<Envelope> parseEnvelope(std::string_view text) {
   const Value& version = e["version"];
   const Value& iterations = e["iterations"];
   if (!e.isObject() || !version.isNumber() || version.asNumber() != 1 || !e["app"].isString() ||
-      e["app"].asString() != kAppDescriptor.kind || !e["kdf"].isString() || e["kdf"].asString() != kKdfName ||
-      !iterations.isNumber() || iterations.asNumber() != kIterations)
+      e["app"].asString() != kAppDescriptor.kind || !e["kdf"].isString() ||
+      e["kdf"].asString() != kKdfName || !iterations.isNumber() ||
+      iterations.asNumber() != kIterations)
     return OpError::invalid("Unsupported backup for this app");
   // Keys are unique once parsed, so seven known names are exactly the set.
   bool known = e.size() == 7;
@@ -149,8 +153,8 @@ Result<Envelope> parseEnvelope(std::string_view text) {
   if (!ciphertext) return ciphertext.error();
   if (salt->size() != kSaltBytes || iv->size() != kIvBytes || ciphertext->size() < kTagBytes)
     return invalidVault();
-  return Envelope{e["app"].asString(), e["salt"].asString(), std::move(salt).value(), std::move(iv).value(),
-                  std::move(ciphertext).value()};
+  return Envelope{e["app"].asString(), e["salt"].asString(), std::move(salt).value(),
+                  std::move(iv).value(), std::move(ciphertext).value()};
 }
 
 std::string writeEnvelope(std::string_view kind, std::string_view saltText, std::string_view iv,

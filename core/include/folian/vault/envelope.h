@@ -29,8 +29,10 @@ inline constexpr std::size_t kMaxPlaintextBytes = 67108864;
 // The envelope's text in UTF-16 code units (it is ASCII when well formed).
 inline constexpr std::size_t kMaxEnvelopeChars = 100663296;
 
-inline constexpr std::string_view kPassphraseLengthMessage = "Use a passphrase of 14–1024 characters";
-inline constexpr std::string_view kVaultFullMessage = "Vault is full. Export a backup before removing items.";
+inline constexpr std::string_view kPassphraseLengthMessage =
+    "Use a passphrase of 14–1024 characters";
+inline constexpr std::string_view kVaultFullMessage =
+    "Vault is full. Export a backup before removing items.";
 inline constexpr std::string_view kPlaintextTooLargeMessage = "Decrypted vault exceeds 64 MiB";
 
 // Standard base64 (RFC 4648 alphabet, "=" padding, no line breaks).

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Black-box check of `folian backup`: a document sealed with a passphrase on
+a descriptor opens to the same bytes; a wrong passphrase, a refused document
+and a damaged file fail with their message on standard error and a non-zero
+status, and print nothing on standard output."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+binary = sys.argv[1]
+PASSPHRASE = "correct horse battery staple"
+DOCUMENT = json.dumps(
+    {"version": 1, "items": [{"id": "a1", "done": False, "title": "Passport renewal", "body": "Bring two photos — č",
+                              "date": "2027-03-01", "end": "", "folder": "Documents",
+                              "updated": "2026-11-02T09:15:00Z"}]},
+    ensure_ascii=False, indent=2).encode()
+COMPACT = json.dumps(json.loads(DOCUMENT), ensure_ascii=False, separators=(",", ":")).encode()
+
+
+def run(args, passphrase, stdin=b""):
+    """Runs the CLI with the passphrase (and a newline) on an inherited pipe."""
+    read_end, write_end = os.pipe()
+    os.write(write_end, passphrase.encode() + b"\n")
+    os.close(write_end)
+    try:
+        return subprocess.run([binary, "backup", *args, "--passphrase-fd", str(read_end)], input=stdin,
+                              capture_output=True, timeout=60, pass_fds=(read_end,))
+    finally:
+        os.close(read_end)
+
+
+def expect_failure(proc, message, what):
+    if proc.returncode == 0 or proc.stdout or proc.stderr.decode().strip() != message:
+        sys.exit(f"{what}: status {proc.returncode}, stdout {proc.stdout[:80]!r}, stderr {proc.stderr!r}")
+
+
+with tempfile.TemporaryDirectory() as folder:
+    sealed = run(["seal"], PASSPHRASE, DOCUMENT)
+    if sealed.returncode != 0:
+        sys.exit(f"seal: status {sealed.returncode}: {sealed.stderr!r}")
+    envelope = json.loads(sealed.stdout)
+    if list(envelope) != ["version", "app", "kdf", "iterations", "salt", "iv", "ciphertext"]:
+        sys.exit(f"seal wrote {sealed.stdout[:120]!r}")
+    backup = os.path.join(folder, "vault.backup")
+    with open(backup, "wb") as f:
+        f.write(sealed.stdout)
+
+    opened = run(["open", backup], PASSPHRASE)
+    if opened.returncode != 0 or opened.stdout != COMPACT:
+        sys.exit(f"open: status {opened.returncode}, {opened.stdout[:120]!r}, {opened.stderr!r}")
+
+    verified = run(["verify", backup], PASSPHRASE)
+    if verified.returncode != 0 or not verified.stdout.startswith(b"Backup verified: a version 1 document with 1 item,"):
+        sys.exit(f"verify: status {verified.returncode}, {verified.stdout!r}, {verified.stderr!r}")
+
+    again = run(["seal"], PASSPHRASE, DOCUMENT)
+    if json.loads(again.stdout)["iv"] == envelope["iv"] or json.loads(again.stdout)["salt"] == envelope["salt"]:
+        sys.exit("two seals share a salt or an IV")
+
+    expect_failure(run(["open", backup], PASSPHRASE + "!"),
+                   "The passphrase is wrong, or the backup was changed or damaged.", "wrong passphrase")
+    expect_failure(run(["seal"], "thirteen char", DOCUMENT), "Use a passphrase of 14–1024 characters", "short")
+    expect_failure(run(["seal"], PASSPHRASE, b'{"version":1,"items":[{"id":"","done":true}]}'), "Invalid item",
+                   "refused document")
+
+    damaged = os.path.join(folder, "damaged.backup")
+    with open(damaged, "wb") as f:
+        f.write(json.dumps({**envelope, "note": 1}, separators=(",", ":")).encode())
+    expect_failure(run(["verify", damaged], PASSPHRASE), "Unexpected backup fields", "extra field")
+
+print("sealed, opened and verified; refusals reported on standard error")
