@@ -1,0 +1,111 @@
+// The outer frame of every window's page: the opening screen, the unlock
+// card, the workspace once unlocked, and above them the top bar, the error and
+// status lines; below everything the lock curtain and the dialogs.
+
+import { useCallback, useState, useSyncExternalStore } from 'react';
+import { PassphrasePrompt } from './PassphrasePrompt.tsx';
+import { PlainWorkspace } from './PlainWorkspace.tsx';
+import { RestoreDialog } from './RestoreDialog.tsx';
+import { UnlockScreen } from './UnlockScreen.tsx';
+import { VaultTools } from './VaultTools.tsx';
+import { appDescriptor } from './descriptor.ts';
+import type { VaultWindow } from './vaultWindow.ts';
+
+export function VaultApp({ vault }: { vault: VaultWindow }) {
+  const view = useSyncExternalStore(vault.subscribe, vault.snapshot);
+  const [settingsShown, setSettingsShown] = useState(false);
+
+  const tools = (
+    <VaultTools
+      view={view}
+      onTheme={() => vault.toggleTheme()}
+      onSettings={() => setSettingsShown(true)}
+      onLock={() => void vault.railLock()}
+    />
+  );
+  const closeSettings = useCallback(() => setSettingsShown(false), []);
+  const inert = view.locking || view.closing || view.busy || view.restoreOpen;
+
+  let screen;
+  if (view.loading) {
+    screen = (
+      <main className="opening" aria-label="Opening document window">
+        <p role="status">Opening document window…</p>
+      </main>
+    );
+  } else if (view.unlocked) {
+    screen = (
+      <PlainWorkspace
+        key={view.opening}
+        vault={vault}
+        view={view}
+        tools={tools}
+        inert={inert}
+        hidden={view.locking}
+        settingsShown={settingsShown}
+        onCloseSettings={closeSettings}
+      />
+    );
+  } else {
+    screen = (
+      <UnlockScreen
+        view={view}
+        onPassphrase={(value) => vault.setPassphrase(value)}
+        onRepeat={(value) => vault.setRepeat(value)}
+        onSubmit={() => void vault.unlock('manual')}
+        onRestore={() => vault.openRestore()}
+      />
+    );
+  }
+
+  return (
+    <div className="app-frame">
+      {view.unlocked ? null : (
+        <header className="top-bar">
+          <span className="word-mark">
+            Vantu <strong>{appDescriptor.label}</strong>
+          </span>
+          {tools}
+        </header>
+      )}
+      {view.error ? (
+        <p className="error-line" role="alert">
+          {view.error}
+        </p>
+      ) : null}
+      {view.status ? (
+        <p className="status-line" role="status">
+          {view.status}
+        </p>
+      ) : null}
+      {screen}
+      {view.locking ? (
+        <div className="curtain">
+          <div className="curtain-panel" role="status">
+            <p>{view.error || 'Saving and locking…'}</p>
+            {view.error ? (
+              <button type="button" className="primary" onClick={() => vault.returnToDraft()}>
+                Return to your draft
+              </button>
+            ) : null}
+          </div>
+        </div>
+      ) : null}
+      {view.restoreOpen ? (
+        <RestoreDialog
+          busy={view.busy}
+          lockedOut={view.exists && !view.unlocked}
+          onRestore={(file, passphrase) => vault.restoreBackup(file, passphrase)}
+          onClose={() => vault.openRestore(false)}
+        />
+      ) : null}
+      {view.prompt ? (
+        <PassphrasePrompt
+          title={view.prompt.title}
+          onSubmit={(passphrase) => vault.submitPrompt(passphrase)}
+          onCancel={() => vault.cancelPrompt()}
+        />
+      ) : null}
+    </div>
+  );
+}

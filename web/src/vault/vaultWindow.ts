@@ -1,0 +1,619 @@
+// One window's hold on the vault: opening storage at page start, unlocking
+// (by itself on a device with access, or with the passphrase), locking,
+// password protection, closing, and backups. It owns the key and the stored
+// text; the document itself lives in the window's core session.
+//
+// A lock always ends in a page reload, so nothing of an opened vault survives
+// in memory. The attempt counter guards every await against a lock or a newer
+// unlock that happened meanwhile.
+
+import type { CoreClient } from '../core/client.ts';
+import { appDescriptor } from './descriptor.ts';
+import { deriveVaultKey, newVaultKey, openVault, parseEnvelope, sealVault, type VaultKey } from './crypto.ts';
+import {
+  keepStorage,
+  OpenVaultState,
+  openVaultStore,
+  readCurrent,
+  readDeviceAccess,
+  setDeviceAccess,
+  writeCurrent,
+  type DeviceAccess,
+} from './storage.ts';
+
+export type Theme = 'light' | 'dark';
+
+/** What the workspace gives back once mounted; the lock, close and backups go through it. */
+export interface WorkspaceHandle {
+  /** Saves every pending edit; rejects with a message naming what could not be saved. */
+  flush(): Promise<void>;
+  /** Takes in saves made by other windows. */
+  refresh(): Promise<void>;
+  whenReady(): Promise<void>;
+  /** Stores the colour theme as a workspace preference. */
+  saveTheme?(theme: Theme): Promise<void>;
+}
+
+export interface VaultView {
+  readonly loading: boolean;
+  readonly storageReady: boolean;
+  readonly unlocked: boolean;
+  readonly busy: boolean;
+  readonly locking: boolean;
+  readonly closing: boolean;
+  readonly exists: boolean;
+  readonly protected: boolean;
+  readonly passphrase: string;
+  readonly repeat: string;
+  readonly error: string;
+  readonly status: string;
+  readonly theme: Theme;
+  /** Raised by every successful unlock, so the workspace mounts afresh. */
+  readonly opening: number;
+  readonly restoreOpen: boolean;
+  readonly prompt: { readonly title: string } | null;
+}
+
+/** The platform around the window: replaced in tests. */
+export interface WindowPlatform {
+  now(): number;
+  isHidden(): boolean;
+  /** Starts the page again from the beginning. */
+  reload(): void;
+  /** Offers a text file for download. */
+  download(name: string, text: string, type: string): void;
+  /** The host's invoke bridge, when the page runs inside the desktop host. */
+  invokeHost?: ((command: string, args: Record<string, unknown>) => Promise<unknown>) | undefined;
+  randomBytes(length: number): Uint8Array;
+  /** Shows the colour theme on the page (the root element's `data-theme`). */
+  showTheme(theme: Theme): void;
+}
+
+export const IDLE_LOCK_MS = 300_000;
+export const BACKUP_LIMIT_BYTES = 100_663_296;
+
+export const messages = {
+  storage: 'Cannot read your local vault. Storage may be unavailable.',
+  unlock: 'Could not unlock. Check your passphrase or restore a valid backup.',
+  mismatch: 'Passphrases do not match',
+  create: 'Could not create vault',
+  lockSave: 'Save failed. Your draft is still in memory.',
+  close: 'Could not save before closing. Your draft is still open.',
+  hideSave: 'Could not save your draft',
+  changed: 'Another window changed this vault. Reopen it and try again.',
+  protectRail: 'Could not turn on password protection. Your space is still open.',
+  openFirst: 'Open your space first',
+  backupCancelled: 'Backup cancelled',
+  backupStarted: 'Backup download started. Check that the file was saved.',
+  restoreFailed: 'Restore failed. Check the app, passphrase and backup. Your current vault was kept.',
+  restored: 'Backup restored. Unlock with its passphrase.',
+  tooLarge: 'Backup exceeds 96 MiB',
+  unlockFirst: 'Unlock the current vault before replacing it',
+} as const;
+
+export const promptTitles = {
+  protect: 'Turn on password protection',
+  backup: 'Choose a backup passphrase',
+} as const;
+
+/** "vantu-folian-2026-03-01.quarn": the kind and today's date in UTC. */
+export function backupFileName(ms: number): string {
+  return `vantu-${appDescriptor.kind}-${new Date(ms).toISOString().slice(0, 10)}.quarn`;
+}
+
+function messageOf(reason: unknown): string {
+  if (reason instanceof Error) return reason.message;
+  if (typeof reason === 'string') return reason;
+  return '';
+}
+
+function hex(bytes: Uint8Array): string {
+  let out = '';
+  for (const b of bytes) out += b.toString(16).padStart(2, '0');
+  return out;
+}
+
+export class VaultWindow {
+  private view: VaultView = {
+    loading: true,
+    storageReady: false,
+    unlocked: false,
+    busy: false,
+    locking: false,
+    closing: false,
+    exists: false,
+    protected: true,
+    passphrase: '',
+    repeat: '',
+    error: '',
+    status: '',
+    theme: 'light',
+    opening: 0,
+    restoreOpen: false,
+    prompt: null,
+  };
+  private readonly listeners = new Set<() => void>();
+  private readonly vault = new OpenVaultState();
+  private attempt = 0;
+  private lastActivity: number;
+  private workspace: WorkspaceHandle | null = null;
+  private promptResolve: ((passphrase: string | null) => void) | null = null;
+  private idleTimer: ReturnType<typeof setInterval> | null = null;
+  private readonly detach: (() => void)[] = [];
+
+  constructor(
+    private readonly core: CoreClient,
+    private readonly platform: WindowPlatform,
+  ) {
+    this.lastActivity = platform.now();
+  }
+
+  // ---- observation ----------------------------------------------------------
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  snapshot = (): VaultView => this.view;
+
+  private set(patch: Partial<VaultView>): void {
+    this.view = { ...this.view, ...patch };
+    for (const listener of this.listeners) listener();
+  }
+
+  /** The core session that holds the opened document. */
+  get coreClient(): CoreClient {
+    return this.core;
+  }
+
+  /** The open-vault state the workspace's backend saves through. */
+  get openVault(): OpenVaultState {
+    return this.vault;
+  }
+
+  attachWorkspace(handle: WorkspaceHandle | null): void {
+    this.workspace = handle;
+  }
+
+  // ---- page start -----------------------------------------------------------
+
+  /**
+   * Listens on `target` (the window) and `page` (its document, for visibility
+   * changes), then opens storage; resolves when the first screen is decided.
+   */
+  async start(target: EventTarget, page: EventTarget): Promise<void> {
+    const onTheme = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (detail === 'light' || detail === 'dark') this.applyTheme(detail);
+    };
+    const onClose = () => void this.closeRequested();
+    const onActivity = () => {
+      this.lastActivity = this.platform.now();
+    };
+    const onKey = (raw: Event) => {
+      const event = raw as KeyboardEvent;
+      this.lastActivity = this.platform.now();
+      if (
+        (event.ctrlKey || event.metaKey) &&
+        event.shiftKey &&
+        event.key.toLowerCase() === 'l' &&
+        this.view.unlocked &&
+        this.view.protected
+      ) {
+        event.preventDefault();
+        event.stopPropagation();
+        void this.lock();
+      }
+    };
+    const onVisibility = () => {
+      if (this.platform.isHidden()) void this.hidden();
+    };
+    const onPageHide = () => this.forgetKey();
+    target.addEventListener('quarn-theme', onTheme);
+    target.addEventListener('quarn-close-request', onClose);
+    target.addEventListener('pointerdown', onActivity, true);
+    target.addEventListener('keydown', onKey, true);
+    target.addEventListener('pagehide', onPageHide);
+    page.addEventListener('visibilitychange', onVisibility);
+    this.detach.push(
+      () => target.removeEventListener('quarn-theme', onTheme),
+      () => target.removeEventListener('quarn-close-request', onClose),
+      () => target.removeEventListener('pointerdown', onActivity, true),
+      () => target.removeEventListener('keydown', onKey, true),
+      () => target.removeEventListener('pagehide', onPageHide),
+      () => page.removeEventListener('visibilitychange', onVisibility),
+    );
+    this.idleTimer = setInterval(() => this.idleTick(), 1000);
+
+    try {
+      this.vault.db = await openVaultStore(appDescriptor.kind);
+      const text = await readCurrent(this.vault.db);
+      this.vault.storedText = text;
+      this.vault.exists = text !== null;
+      this.set({ storageReady: true, exists: text !== null });
+    } catch {
+      this.set({ loading: false, error: messages.storage });
+      return;
+    }
+    if (!this.vault.exists || (await this.hasDeviceAccess())) await this.unlock('auto');
+    this.set({ loading: false });
+  }
+
+  /** Stops listening; the page is going away. */
+  stop(): void {
+    if (this.idleTimer !== null) clearInterval(this.idleTimer);
+    this.idleTimer = null;
+    for (const undo of this.detach.splice(0)) undo();
+  }
+
+  private async hasDeviceAccess(): Promise<boolean> {
+    try {
+      return this.vault.db !== null && (await readDeviceAccess(this.vault.db)) !== null;
+    } catch {
+      return false;
+    }
+  }
+
+  // ---- the unlock screen's fields -------------------------------------------
+
+  setPassphrase(passphrase: string): void {
+    this.set({ passphrase });
+  }
+
+  setRepeat(repeat: string): void {
+    this.set({ repeat });
+  }
+
+  // ---- unlock ---------------------------------------------------------------
+
+  async unlock(mode: 'auto' | 'manual'): Promise<void> {
+    const db = this.vault.db;
+    if (db === null) return;
+    const attempt = ++this.attempt;
+    this.set({ busy: true, error: '' });
+    const { passphrase, repeat } = this.view;
+    let vaultExists = this.vault.exists;
+    try {
+      const text = await readCurrent(db);
+      this.vault.storedText = text;
+      vaultExists = text !== null;
+      this.vault.exists = vaultExists;
+      let key: VaultKey;
+      let isProtected: boolean;
+      let legacy: string | null = null;
+      if (text !== null) {
+        const envelope = parseEnvelope(this.core, text);
+        let access: DeviceAccess | null = null;
+        let cryptoKey: CryptoKey | null = null;
+        if (mode === 'auto') {
+          access = await readDeviceAccess(db);
+          if (access !== null && access.salt === envelope.salt) cryptoKey = access.key;
+        }
+        cryptoKey ??= await deriveVaultKey(passphrase, envelope.salt);
+        const opened = await openVault(this.core, envelope, cryptoKey);
+        isProtected = mode === 'manual' || access === null;
+        if (this.stale(attempt)) return this.discardOpened(attempt);
+        key = { key: cryptoKey, salt: envelope.salt };
+        if (opened.source === 1) legacy = text;
+      } else {
+        if (mode === 'manual' && passphrase !== repeat) throw new Error(messages.mismatch);
+        const secret = mode === 'auto' ? hex(this.platform.randomBytes(32)) : passphrase;
+        key = await newVaultKey(secret);
+        const made = this.core.docNew();
+        if (!made.ok) throw new Error(made.error.message);
+        const plaintext = this.core.documentBytes();
+        if (plaintext === null) throw new Error(messages.create);
+        const sealed = await sealVault(plaintext, key);
+        await writeCurrent(db, null, sealed, null, mode === 'auto' ? { key: key.key, salt: key.salt } : 'none');
+        isProtected = mode === 'manual';
+        this.vault.storedText = sealed;
+        this.vault.exists = true;
+        vaultExists = true;
+        this.set({ exists: true });
+        if (this.stale(attempt)) return this.discardOpened(attempt);
+      }
+      this.vault.key = key;
+      this.vault.legacyText = legacy;
+      this.vault.protected = isProtected;
+      this.applyTheme(this.storedTheme());
+      this.lastActivity = this.platform.now();
+      this.set({
+        unlocked: true,
+        busy: false,
+        passphrase: '',
+        repeat: '',
+        protected: isProtected,
+        opening: this.view.opening + 1,
+      });
+      void keepStorage();
+    } catch (reason) {
+      if (attempt !== this.attempt) return;
+      this.forgetKey();
+      this.core.docNew();
+      const error = vaultExists ? messages.unlock : messageOf(reason) || messages.create;
+      this.set({ busy: false, passphrase: '', repeat: '', error, exists: this.vault.exists });
+    }
+  }
+
+  private stale(attempt: number): boolean {
+    return attempt !== this.attempt || this.platform.isHidden();
+  }
+
+  /** An unlock that lost its race stays locked and leaves no document behind. */
+  private discardOpened(attempt: number): void {
+    this.core.docNew();
+    if (attempt === this.attempt) this.set({ busy: false, passphrase: '', repeat: '' });
+  }
+
+  private storedTheme(): Theme {
+    const prefs: unknown = this.core.call({ cmd: 'prefs.get' });
+    if (typeof prefs !== 'object' || prefs === null) return 'light';
+    const value = (prefs as { value?: unknown }).value;
+    if (typeof value === 'object' && value !== null && (value as { theme?: unknown }).theme === 'dark') return 'dark';
+    return 'light';
+  }
+
+  private forgetKey(): void {
+    this.vault.key = null;
+  }
+
+  // ---- theme ----------------------------------------------------------------
+
+  private applyTheme(theme: Theme): void {
+    this.platform.showTheme(theme);
+    if (theme !== this.view.theme) this.set({ theme });
+  }
+
+  toggleTheme(): void {
+    const next: Theme = this.view.theme === 'dark' ? 'light' : 'dark';
+    this.applyTheme(next);
+    if (this.view.unlocked && this.workspace?.saveTheme) {
+      this.workspace.saveTheme(next).catch((reason: unknown) => {
+        const message = messageOf(reason);
+        if (message) this.set({ error: message });
+      });
+    }
+  }
+
+  // ---- lock -----------------------------------------------------------------
+
+  async lock(forced = false): Promise<void> {
+    if (this.view.locking && !forced) return;
+    this.attempt++;
+    if (!this.view.unlocked) {
+      this.forgetKey();
+      this.set({ passphrase: '', repeat: '' });
+      return;
+    }
+    this.set({ locking: true, error: '' });
+    this.cancelPrompt();
+    if (!forced) {
+      try {
+        await this.workspace?.flush();
+      } catch (reason) {
+        this.set({ error: messageOf(reason) || messages.lockSave });
+        return;
+      }
+    }
+    this.forgetKey();
+    this.set({ passphrase: '', repeat: '' });
+    this.stop();
+    this.platform.reload();
+  }
+
+  /** "Return to your draft": the lock gave up, the workspace is usable again. */
+  returnToDraft(): void {
+    this.set({ error: '', locking: false });
+  }
+
+  private idleTick(): void {
+    const v = this.view;
+    if (v.locking || !v.unlocked || !v.protected) return;
+    if (this.platform.now() - this.lastActivity >= IDLE_LOCK_MS) void this.lock();
+  }
+
+  private async hidden(): Promise<void> {
+    if (this.view.locking) return;
+    if (this.view.protected) {
+      await this.lock();
+      return;
+    }
+    try {
+      await this.workspace?.flush();
+    } catch (reason) {
+      this.set({ error: messageOf(reason) || messages.hideSave });
+    }
+  }
+
+  // ---- protection -----------------------------------------------------------
+
+  /**
+   * Re-keys the vault under a new passphrase and locks. Resolves without change
+   * when the prompt is cancelled; rejects with the failure otherwise.
+   */
+  async protectionOn(): Promise<void> {
+    const db = this.vault.db;
+    const key = this.vault.key;
+    const stored = this.vault.storedText;
+    if (db === null || key === null || stored === null) return;
+    const passphrase = await this.requestPassphrase(promptTitles.protect);
+    if (passphrase === null) return;
+    this.set({ busy: true });
+    try {
+      await this.workspace?.flush();
+      if ((await readCurrent(db)) !== this.vault.storedText) throw new Error(messages.changed);
+      const current = this.vault.storedText ?? stored;
+      const plaintext = await this.openStoredPlaintext(current, this.vault.key ?? key);
+      const next = await newVaultKey(passphrase);
+      const text = await sealVault(plaintext, next);
+      await writeCurrent(db, current, text, this.vault.legacyText, 'none');
+      this.vault.storedText = text;
+      this.vault.key = next;
+      this.vault.legacyText = null;
+      this.vault.protected = true;
+      this.set({ protected: true });
+    } catch (reason) {
+      this.set({ busy: false });
+      throw reason;
+    }
+    await this.lock(true);
+  }
+
+  /** The rail's Lock while unprotected: protection first, which ends in a lock. */
+  async railLock(): Promise<void> {
+    if (this.view.protected) return this.lock();
+    try {
+      await this.protectionOn();
+    } catch (reason) {
+      this.set({ error: messageOf(reason) || messages.protectRail });
+    }
+  }
+
+  /** Stores the key on this device; the passphrase keeps opening the vault too. */
+  async protectionOff(): Promise<void> {
+    const db = this.vault.db;
+    const key = this.vault.key;
+    const stored = this.vault.storedText;
+    if (db === null || key === null || stored === null) return;
+    await this.workspace?.flush();
+    await setDeviceAccess(db, this.vault.storedText, { key: key.key, salt: key.salt });
+    this.vault.protected = false;
+    this.set({ protected: false });
+  }
+
+  /** The plaintext of a stored envelope, opened in a core session of its own. */
+  private async openStoredPlaintext(text: string, key: VaultKey): Promise<Uint8Array> {
+    const scratch = this.core.sibling();
+    try {
+      await openVault(scratch, parseEnvelope(scratch, text), key.key);
+      const plaintext = scratch.documentBytes();
+      if (plaintext === null) throw new Error(messages.openFirst);
+      return plaintext;
+    } finally {
+      scratch.dispose();
+    }
+  }
+
+  // ---- the passphrase prompt ------------------------------------------------
+
+  /** Shows the prompt; resolves with the new passphrase, or null when cancelled. */
+  requestPassphrase(title: string): Promise<string | null> {
+    this.cancelPrompt();
+    return new Promise((resolve) => {
+      this.promptResolve = resolve;
+      this.set({ prompt: { title } });
+    });
+  }
+
+  submitPrompt(passphrase: string): void {
+    const resolve = this.promptResolve;
+    this.promptResolve = null;
+    this.set({ prompt: null });
+    resolve?.(passphrase);
+  }
+
+  cancelPrompt(): void {
+    const resolve = this.promptResolve;
+    this.promptResolve = null;
+    if (this.view.prompt !== null) this.set({ prompt: null });
+    resolve?.(null);
+  }
+
+  // ---- closing --------------------------------------------------------------
+
+  private async closeRequested(): Promise<void> {
+    if (this.view.closing) return;
+    this.set({ closing: true });
+    try {
+      await this.workspace?.flush();
+      const invoke = this.platform.invokeHost;
+      if (invoke === undefined) throw new Error('no host');
+      await invoke('quarn_window', { action: 'close' });
+    } catch {
+      this.set({ closing: false, error: messages.close });
+    }
+  }
+
+  // ---- backups --------------------------------------------------------------
+
+  /**
+   * Offers the vault as a backup file: the stored text itself when protected,
+   * otherwise re-keyed under a passphrase chosen now. The device's vault is
+   * never changed.
+   */
+  async exportBackup(showStatus: boolean): Promise<void> {
+    if (this.vault.storedText === null) return;
+    await this.workspace?.flush();
+    const key = this.vault.key;
+    if (key === null || this.vault.storedText === null) throw new Error(messages.openFirst);
+    await this.workspace?.refresh();
+    let text: string;
+    if (this.vault.protected) {
+      text = this.vault.storedText;
+    } else {
+      const passphrase = await this.requestPassphrase(promptTitles.backup);
+      if (passphrase === null) throw new Error(messages.backupCancelled);
+      await this.workspace?.flush();
+      const next = await newVaultKey(passphrase);
+      const plaintext = await this.openStoredPlaintext(this.vault.storedText, this.vault.key ?? key);
+      text = await sealVault(plaintext, next);
+    }
+    this.platform.download(backupFileName(this.platform.now()), text, 'application/json');
+    if (showStatus) this.set({ status: messages.backupStarted });
+  }
+
+  /** The palette's "Back up": failures go to the error line. */
+  async exportFromPalette(): Promise<void> {
+    try {
+      await this.exportBackup(true);
+    } catch (reason) {
+      this.set({ error: messageOf(reason) });
+    }
+  }
+
+  openRestore(open = !this.view.restoreOpen): void {
+    if (!open && this.view.busy) return;
+    this.set({ restoreOpen: open });
+  }
+
+  /**
+   * Replaces this device's vault with a backup, after proving its passphrase
+   * and downloading a backup of the vault it replaces. Resolves true when the
+   * backup was stored; on failure the vault is unchanged.
+   */
+  async restoreBackup(file: Blob, passphrase: string): Promise<boolean> {
+    const db = this.vault.db;
+    if (db === null || this.view.busy) return false;
+    this.set({ busy: true, error: '' });
+    try {
+      if (file.size > BACKUP_LIMIT_BYTES) throw new Error(messages.tooLarge);
+      const text = await file.text();
+      const scratch = this.core.sibling();
+      let backupKey: CryptoKey;
+      let salt: string;
+      try {
+        const envelope = parseEnvelope(scratch, text);
+        salt = envelope.salt;
+        backupKey = await deriveVaultKey(passphrase, envelope.salt);
+        await openVault(scratch, envelope, backupKey);
+      } finally {
+        scratch.dispose();
+      }
+      if (this.view.unlocked) await this.workspace?.flush();
+      const current = await readCurrent(db);
+      if (current !== null && (!this.view.unlocked || current !== this.vault.storedText))
+        throw new Error(messages.unlockFirst);
+      if (current !== null) await this.exportBackup(true);
+      await writeCurrent(db, current, text, null, this.vault.protected ? 'none' : { key: backupKey, salt });
+      this.vault.storedText = text;
+      this.vault.exists = true;
+      this.set({ exists: true, restoreOpen: false, status: messages.restored, busy: false });
+      await this.lock(true);
+      return true;
+    } catch {
+      this.set({ error: messages.restoreFailed, busy: false });
+      return false;
+    }
+  }
+}
