@@ -74,8 +74,11 @@ const Members& Value::members() const {
 
 const Value* Value::find(std::string_view key) const {
   if (kind_ != Kind::object) return nullptr;
+  // Keys rarely share both length and first byte, so most are passed over
+  // without a call to compare them.
   for (const auto& m : members())
-    if (m.first == key) return &m.second;
+    if (m.first.size() == key.size() && (key.empty() || (m.first[0] == key[0] && m.first == key)))
+      return &m.second;
   return nullptr;
 }
 

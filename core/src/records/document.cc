@@ -320,8 +320,10 @@ std::optional<OpError> validateDocument(const Value& doc) {
   for (const Value& b : doc["bodies"].items()) {
     const Value& id = b.items().size() == 2 ? b.items()[0] : Value();
     const Value& text = b.items().size() == 2 ? b.items()[1] : Value();
+    // A text has no more UTF-16 units than bytes, so most need no count.
     if (!id.isString() || !ids.count(std::string_view(id.asString())) || !text.isString() ||
-        unicode::utf16Length(text.asString()) > kMaxBodyLength || !bodyIds.insert(id.asString()).second)
+        (text.asString().size() > kMaxBodyLength && unicode::utf16Length(text.asString()) > kMaxBodyLength) ||
+        !bodyIds.insert(id.asString()).second)
       return OpError::invalid("Invalid body");
   }
   if (const Value* notebook = doc.find("notebook"))

@@ -62,6 +62,12 @@ bool isRecordId(std::string_view id) {
   std::size_t units = 0;
   std::size_t pos = 0;
   while (pos < suffix.size()) {
+    if (auto c = static_cast<unsigned char>(suffix[pos]); c < 0x80) {  // ASCII: one unit
+      if (c == ' ' || (c >= '\t' && c <= '\r')) return false;
+      ++pos;
+      ++units;
+      continue;
+    }
     char32_t cp = unicode::nextCodePoint(suffix, pos);
     if (unicode::isWhiteSpace(cp)) return false;
     units += unicode::utf16Units(cp);

@@ -72,7 +72,7 @@ Rule contactList() {
                        {"label", false, text(0, 40)},
                        {"pref", false, trueOnly()}});
   Rule list = listOf(entry, 20);
-  return [list](const json::Value& v, const std::string& path, Problems& out) {
+  return [list](const json::Value& v, const Path& path, Problems& out) {
     std::size_t before = out.size();
     list(v, path, out);
     if (out.size() != before) return;
@@ -83,7 +83,7 @@ Rule contactList() {
 }
 
 Rule reminderList() {
-  Rule entry = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule entry = [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isObject()) return out.push_back(path + ": must be a structure");
     const json::Value& key = v["key"];
     if (!key.isString() || key.asString().empty()) out.push_back(path + ".key: must be non-empty text");
@@ -111,24 +111,25 @@ const std::vector<Field>& commonFields() {
 Rule status() { return oneOf({"todo", "doing", "waiting", "done"}); }
 
 // `done` is non-null exactly when `status` is "done".
-void checkDone(const json::Value& v, const std::string& path, Problems& out) {
+void checkDone(const json::Value& v, const Path& path, Problems& out) {
   const json::Value* st = v.find("status");
   if (!st) return;
   bool isDone = st->asString() == "done";
   const json::Value& done = v["done"];
   if (isDone != (done.isString() && !done.asString().empty()))
-    out.push_back(path + (path.empty() ? "" : ".") + "done: must be set exactly when the status is done");
+    out.push_back(Path(path, "done") + ": must be set exactly when the status is done");
 }
 
 std::vector<Field> itemFields() {
-  Rule task = [](const json::Value& v, const std::string& path, Problems& out) {
-    object({{"status", true, status()},
-            {"done", true, stampOrNull()},
-            {"day", false, day()},
-            {"deadline", false, day()},
-            {"duration", false, integer(1, 1e15)},
-            {"rank", false, pattern(isRank, "must be 1 to 64 letters and digits")},
-            {"repeat", false, anyObject()}})(v, path, out);
+  Rule task = [fields = object({{"status", true, status()},
+                                {"done", true, stampOrNull()},
+                                {"day", false, day()},
+                                {"deadline", false, day()},
+                                {"duration", false, integer(1, 1e15)},
+                                {"rank", false, pattern(isRank, "must be 1 to 64 letters and digits")},
+                                {"repeat", false, anyObject()}})](const json::Value& v, const Path& path,
+                                                                   Problems& out) {
+    fields(v, path, out);
     if (v.isObject()) checkDone(v, path, out);
   };
   Rule time = object({{"start", true, stamp()},
@@ -140,15 +141,13 @@ std::vector<Field> itemFields() {
                       {"description", false, text()},
                       {"uid", false, text()},
                       {"gone", false, stamp()}});
-  Rule body = [](const json::Value& v, const std::string& path, Problems& out) {
-    object({{"folder", true, ref()},
-            {"date", false, day()},
-            {"title", false, text()},
-            {"slug", false, text(1, 200)},
-            {"outside", false, trueOnly()},
-            {"properties", false, anyList()}})(v, path, out);
-  };
-  Rule about = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule body = object({{"folder", true, ref()},
+                      {"date", false, day()},
+                      {"title", false, text()},
+                      {"slug", false, text(1, 200)},
+                      {"outside", false, trueOnly()},
+                      {"properties", false, anyList()}});
+  Rule about = [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isString() || !(isRecordId(v.asString()) || isMailRef(v.asString())))
       out.push_back(path + ": must be a record identifier or a mail thread");
   };
@@ -180,7 +179,7 @@ std::vector<Field> proposalFields() {
                       {"amount", true, integer(1, 9007199254740991.0)},
                       {"payee", false, text(0, 160)},
                       {"reference", false, text(0, 160)}});
-  Rule nullTitle = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule nullTitle = [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isNull()) out.push_back(path + ": must be null");
   };
   return {{"title", false, nullTitle},
@@ -195,7 +194,7 @@ std::vector<Field> proposalFields() {
 }
 
 std::vector<Field> settingsFields() {
-  Rule texts = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule texts = [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isObject()) return out.push_back(path + ": must be a structure");
     for (const auto& [key, value] : v.members())
       if (!value.isString()) out.push_back(path + "." + key + ": must be text");
@@ -203,10 +202,7 @@ std::vector<Field> settingsFields() {
   Rule group = object({{"key", true, pattern(isGroupKey, "must be a group key")},
                        {"label", true, text(1, 40)},
                        {"rank", true, text()},
-                       {"auto", true, [](const json::Value& v, const std::string& path, Problems& out) {
-                          if (!v.isNull())
-                            oneOf({"invoice", "stay", "lease", "bill", "ownCompany"})(v, path, out);
-                        }},
+                       {"auto", true, orNull(oneOf({"invoice", "stay", "lease", "bill", "ownCompany"}))},
                        {"hidden", false, trueOnly()}});
   Rule import = object({{"id", true, text()},
                         {"at", true, stamp()},
@@ -233,7 +229,7 @@ std::vector<Field> olderNoteFields() {
 }
 
 std::vector<Field> olderTodoFields() {
-  Rule reminder = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule reminder = [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isObject() || !(v.find("at") || v.find("offset")))
       out.push_back(path + ": must have an at or an offset");
   };
@@ -267,7 +263,7 @@ std::vector<Field> pageFields(std::vector<Field> own) {
 }
 
 Rule groupKeys() {
-  return [](const json::Value& v, const std::string& path, Problems& out) {
+  return [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isArray()) return out.push_back(path + ": must be a list of group keys");
     for (const json::Value& k : v.items())
       if (!k.isString() || !isGroupKey(k.asString()))
@@ -347,7 +343,7 @@ std::vector<Field> placeFields() {
   Rule reading = object({{"id", true, text()},
                          {"unit", true, text()},
                          {"date", true, day()},
-                         {"liters", true, [](const json::Value& v, const std::string& path, Problems& out) {
+                         {"liters", true, [](const json::Value& v, const Path& path, Problems& out) {
                             if (!v.isNumber() || !std::isfinite(v.asNumber()) || v.asNumber() < 0)
                               out.push_back(path + ": must be 0 or more");
                           }}});
@@ -395,8 +391,8 @@ bool isZonedMoment(std::string_view s) {
 }
 
 std::vector<Field> timeEntryFields() {
-  Rule oneLine = [](const json::Value& v, const std::string& path, Problems& out) {
-    text(0, 500)(v, path, out);
+  Rule oneLine = [length = text(0, 500)](const json::Value& v, const Path& path, Problems& out) {
+    length(v, path, out);
     if (v.isString() && v.asString().find('\n') != std::string::npos)
       out.push_back(path + ": must be one line");
   };
@@ -515,7 +511,7 @@ std::vector<Field> invoiceFields() {
                       {"qty", true, number()},
                       {"unit", false, text()},
                       {"price", true, cents()}});
-  Rule lines = [lines = listOf(line)](const json::Value& v, const std::string& path, Problems& out) {
+  Rule lines = [lines = listOf(line)](const json::Value& v, const Path& path, Problems& out) {
     if (v.isArray() && v.size() == 0) return out.push_back(path + ": must have at least one line");
     lines(v, path, out);
   };
@@ -540,10 +536,11 @@ std::vector<Field> invoiceFields() {
 }
 
 std::vector<Field> billFields() {
-  Rule period = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule period = [range = object({{"from", false, day()}, {"to", true, day()}})](
+                    const json::Value& v, const Path& path, Problems& out) {
     if (v.isString() && isMonth(v.asString())) return;
     if (!v.isObject()) return out.push_back(path + ": must be a month (YYYY-MM) or a period");
-    checkFields(v, {{"from", false, day()}, {"to", true, day()}}, path, out);
+    range(v, path, out);
   };
   Rule share = object({{"person", true, ref()},
                        {"basis", true, text()},
@@ -606,9 +603,9 @@ std::vector<Field> securityFields() {
 }
 
 std::vector<Field> txnFields() {
-  Rule account = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule account = [length = text(1, 40)](const json::Value& v, const Path& path, Problems& out) {
     std::size_t before = out.size();
-    text(1, 40)(v, path, out);
+    length(v, path, out);
     if (out.size() == before && hasAccountNumber(v.asString()))
       out.push_back(path + ": is an account id, not a label (W-INV-2)");
   };
@@ -631,7 +628,7 @@ std::vector<Field> txnFields() {
 }
 
 std::vector<Field> seriesFields() {
-  Rule point = [](const json::Value& v, const std::string& path, Problems& out) {
+  Rule point = [](const json::Value& v, const Path& path, Problems& out) {
     const json::Array& pair = v.items();
     if (!v.isArray() || pair.size() != 2 || !pair[0].isString() || !isDay(pair[0].asString()) ||
         !pair[1].isString() || !isPointValue(pair[1].asString()))
@@ -686,10 +683,12 @@ std::vector<std::string> recordProblems(const json::Value& record) {
   const auto& rules = typeRules();
   auto it = rules.find(type);
   if (it == rules.end()) return {"unknown type " + type};
+  static const std::vector<Field> reminders = {{"reminders", false, reminderList()}};
   Problems out;
-  checkFields(record, commonFields(), "", out);
-  if (type != "settings") checkFields(record, {{"reminders", false, reminderList()}}, "", out);
-  checkFields(record, it->second.fields, "", out);
+  const Path root;
+  checkFields(record, commonFields(), root, out);
+  if (type != "settings") checkFields(record, reminders, root, out);
+  checkFields(record, it->second.fields, root, out);
   if (it->second.check && out.empty()) it->second.check(record, out);
   return out;
 }

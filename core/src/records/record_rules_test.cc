@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "folian/time/dates.h"
+#include "records/schema.h"
 #include "records/test_fixtures.h"
 
 namespace folian::records {
@@ -165,6 +168,20 @@ TEST(BusinessRules, EachRulePassesItsValueAndRefusesTheNearMiss) {
     EXPECT_EQ(joined(recordProblems(withField(base, c.field, c.good))), "") << c.good;
     EXPECT_EQ(joined(recordProblems(withField(base, c.field, c.bad))), c.problem);
   }
+}
+
+// The field rules read days with their own quick check; it agrees with the
+// calendar's reader on every day and near miss of years around the leap rules.
+TEST(BusinessRules, DayCheckAgreesWithTheCalendar) {
+  for (int year : {0, 4, 100, 1582, 1900, 2000, 2024, 2026, 2100, 2400, 9999})
+    for (int month = 0; month <= 13; ++month)
+      for (int day = 0; day <= 32; ++day) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+        EXPECT_EQ(schema::isDay(text), time::isDay(text)) << text;
+      }
+  for (const char* text : {"2026-1-01", "2026-01-1", "2026/01/01", "2026-01-01T", "+026-01-01", "2026-0a-01", ""})
+    EXPECT_EQ(schema::isDay(text), time::isDay(text)) << text;
 }
 
 }  // namespace

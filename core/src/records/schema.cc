@@ -17,13 +17,27 @@ bool digits(std::string_view s, std::size_t from, std::size_t count) {
   return true;
 }
 
-void problem(Problems& out, const std::string& path, std::string_view what) {
-  out.push_back(path + ": " + std::string(what));
+void problem(Problems& out, const Path& path, std::string_view what) {
+  std::string message = path.str();
+  message += ": ";
+  message += what;
+  out.push_back(std::move(message));
 }
 
 }  // namespace
 
-bool isDay(std::string_view s) { return time::isDay(s); }
+bool isDay(std::string_view s) {
+  // YYYY-MM-DD naming a real day of the proleptic Gregorian calendar.
+  if (s.size() != 10 || !digits(s, 0, 4) || s[4] != '-' || !digits(s, 5, 2) || s[7] != '-' || !digits(s, 8, 2))
+    return false;
+  int year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+  int month = (s[5] - '0') * 10 + (s[6] - '0');
+  int day = (s[8] - '0') * 10 + (s[9] - '0');
+  if (month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
 
 bool isTimeOfDay(std::string_view s) { return time::isTimeOfDay(s); }
 
@@ -38,11 +52,61 @@ bool isStamp(std::string_view s) {
   return s.size() == 16 || (s[16] == ':' && digits(s, 17, 2));
 }
 
-void checkFields(const json::Value& object, const std::vector<Field>& fields,
-                 const std::string& path, Problems& out) {
+void Path::appendTo(std::string& out) const {
+  if (!parent_) return;
+  parent_->appendTo(out);
+  if (!parent_->empty()) out += '.';
+  if (index_ == SIZE_MAX)
+    out += name_;
+  else
+    out += std::to_string(index_);
+}
+
+std::string Path::str() const {
+  std::string out;
+  appendTo(out);
+  return out;
+}
+
+std::string operator+(const Path& path, std::string_view text) {
+  std::string out = path.str();
+  out += text;
+  return out;
+}
+
+namespace {
+
+// One of 64 bits for a key, by its length and first byte.
+std::uint64_t keyBit(std::string_view key) {
+  unsigned first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+  return std::uint64_t{1} << ((key.size() * 7 + first) & 63);
+}
+
+}  // namespace
+
+void checkFields(const json::Value& object, const std::vector<Field>& fields, const Path& path,
+                 Problems& out) {
+  // Fields are looked up in table order, which is mostly the members' order:
+  // each search starts after the last member found, and a key whose bit is
+  // not among the members' bits is absent without a search.
+  const json::Members& members = object.members();
+  std::uint64_t present = 0;
+  for (const json::Member& m : members) present |= keyBit(m.first);
+  std::size_t next = 0;
+  auto find = [&](std::string_view key) -> const json::Value* {
+    if (!(present & keyBit(key))) return nullptr;
+    for (std::size_t n = 0, i = next; n < members.size(); ++n, i = i + 1 == members.size() ? 0 : i + 1) {
+      const std::string& k = members[i].first;
+      if (k.size() == key.size() && k == key) {
+        next = i + 1 == members.size() ? 0 : i + 1;
+        return &members[i].second;
+      }
+    }
+    return nullptr;
+  };
   for (const Field& f : fields) {
-    std::string p = path.empty() ? std::string(f.name) : path + "." + std::string(f.name);
-    const json::Value* v = object.find(f.name);
+    Path p(path, f.name);
+    const json::Value* v = find(f.name);
     if (!v) {
       if (f.required) problem(out, p, "is required");
       continue;
@@ -52,8 +116,9 @@ void checkFields(const json::Value& object, const std::vector<Field>& fields,
 }
 
 Rule text(std::size_t min, std::size_t max) {
-  return [min, max](const json::Value& v, const std::string& path, Problems& out) {
+  return [min, max](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isString()) return problem(out, path, "must be text");
+    if (min == 0 && max == SIZE_MAX) return;
     std::size_t n = unicode::utf16Length(v.asString());
     if (n < min || n > max) {
       std::string what = max == SIZE_MAX ? "must have at least " + std::to_string(min) + " characters"
@@ -66,13 +131,13 @@ Rule text(std::size_t min, std::size_t max) {
 
 Rule textOrNull(std::size_t max) {
   Rule t = text(0, max);
-  return [t](const json::Value& v, const std::string& path, Problems& out) {
+  return [t](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isNull()) t(v, path, out);
   };
 }
 
 Rule pattern(bool (*test)(std::string_view), std::string_view what) {
-  return [test, what](const json::Value& v, const std::string& path, Problems& out) {
+  return [test, what](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isString() || !test(v.asString())) problem(out, path, what);
   };
 }
@@ -81,7 +146,7 @@ Rule stamp() { return pattern(isStamp, "must be a date or a date and time"); }
 
 Rule stampOrNull() {
   Rule s = stamp();
-  return [s](const json::Value& v, const std::string& path, Problems& out) {
+  return [s](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isNull()) s(v, path, out);
   };
 }
@@ -89,19 +154,19 @@ Rule stampOrNull() {
 Rule day() { return pattern(isDay, "must be a day (YYYY-MM-DD)"); }
 
 Rule boolean() {
-  return [](const json::Value& v, const std::string& path, Problems& out) {
+  return [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isBool()) problem(out, path, "must be true or false");
   };
 }
 
 Rule trueOnly() {
-  return [](const json::Value& v, const std::string& path, Problems& out) {
+  return [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isBool() || !v.asBool()) problem(out, path, "must be true when present");
   };
 }
 
 Rule integer(double min, double max) {
-  return [min, max](const json::Value& v, const std::string& path, Problems& out) {
+  return [min, max](const json::Value& v, const Path& path, Problems& out) {
     double d = v.asNumber();
     if (!v.isNumber() || d != std::floor(d) || d < min || d > max) {
       std::string what = "must be a whole number";
@@ -116,7 +181,7 @@ Rule integer(double min, double max) {
 }
 
 Rule number() {
-  return [](const json::Value& v, const std::string& path, Problems& out) {
+  return [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isNumber() || !std::isfinite(v.asNumber())) problem(out, path, "must be a number");
   };
 }
@@ -125,7 +190,7 @@ Rule oneOf(std::initializer_list<std::string_view> values) {
   std::vector<std::string> allowed(values.begin(), values.end());
   std::string list;
   for (const auto& a : allowed) list += (list.empty() ? "" : ", ") + a;
-  return [allowed, list](const json::Value& v, const std::string& path, Problems& out) {
+  return [allowed, list](const json::Value& v, const Path& path, Problems& out) {
     if (v.isString())
       for (const auto& a : allowed)
         if (a == v.asString()) return;
@@ -134,20 +199,20 @@ Rule oneOf(std::initializer_list<std::string_view> values) {
 }
 
 Rule ref() {
-  return [](const json::Value& v, const std::string& path, Problems& out) {
+  return [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isString() || !isRecordId(v.asString())) problem(out, path, "must be a record identifier");
   };
 }
 
 Rule refOrNull() {
   Rule r = ref();
-  return [r](const json::Value& v, const std::string& path, Problems& out) {
+  return [r](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isNull()) r(v, path, out);
   };
 }
 
 Rule refList(bool unique) {
-  return [unique](const json::Value& v, const std::string& path, Problems& out) {
+  return [unique](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isArray()) return problem(out, path, "must be a list of record identifiers");
     std::unordered_set<std::string> seen;
     for (const json::Value& item : v.items()) {
@@ -160,7 +225,7 @@ Rule refList(bool unique) {
 }
 
 Rule textList(std::size_t maxItems, std::size_t maxLength) {
-  return [maxItems, maxLength](const json::Value& v, const std::string& path, Problems& out) {
+  return [maxItems, maxLength](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isArray() || v.size() > maxItems) return problem(out, path, "must be a list of texts");
     for (const json::Value& item : v.items())
       if (!item.isString() || unicode::utf16Length(item.asString()) > maxLength)
@@ -169,43 +234,43 @@ Rule textList(std::size_t maxItems, std::size_t maxLength) {
 }
 
 Rule object(std::vector<Field> fields) {
-  return [fields](const json::Value& v, const std::string& path, Problems& out) {
+  return [fields](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isObject()) return problem(out, path, "must be a structure");
     checkFields(v, fields, path, out);
   };
 }
 
 Rule anyObject() {
-  return [](const json::Value& v, const std::string& path, Problems& out) {
+  return [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isObject()) problem(out, path, "must be a structure");
   };
 }
 
 Rule anyList() {
-  return [](const json::Value& v, const std::string& path, Problems& out) {
+  return [](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isArray()) problem(out, path, "must be a list");
   };
 }
 
 Rule listOf(Rule item, std::size_t maxItems, std::string_view tooMany) {
   std::string many(tooMany);
-  return [item, maxItems, many](const json::Value& v, const std::string& path, Problems& out) {
+  return [item, maxItems, many](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isArray()) return problem(out, path, "must be a list");
     if (v.size() > maxItems)
       return problem(out, path,
                      many.empty() ? "must have at most " + std::to_string(maxItems) + " entries" : many);
-    for (std::size_t i = 0; i < v.size(); ++i) item(v.items()[i], path + "." + std::to_string(i), out);
+    for (std::size_t i = 0; i < v.size(); ++i) item(v.items()[i], Path(path, i), out);
   };
 }
 
 Rule orNull(Rule rule) {
-  return [rule](const json::Value& v, const std::string& path, Problems& out) {
+  return [rule](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isNull()) rule(v, path, out);
   };
 }
 
 Rule both(Rule a, Rule b) {
-  return [a, b](const json::Value& v, const std::string& path, Problems& out) {
+  return [a, b](const json::Value& v, const Path& path, Problems& out) {
     std::size_t before = out.size();
     a(v, path, out);
     if (out.size() == before) b(v, path, out);

@@ -71,16 +71,17 @@ StatePtr VaultState::make(const std::vector<Record>& records,
   auto s = std::make_shared<VaultState>();
   PersistentMap<std::uint64_t>::Base seqs;
   seqs.reserve(records.size());
+  std::vector<EntryPtr> entries;
+  entries.reserve(records.size());
   for (const Record& r : records) {
-    const std::string& id = r["id"].asString();
-    auto known = seqs.find(id);
-    if (known != seqs.end()) {
-      s->order_ = s->order_.replace(known->second, makeEntry(r));
-      continue;
-    }
-    seqs.emplace(id, s->order_.nextSeq());
-    s->order_ = s->order_.append(makeEntry(r));
+    EntryPtr e = makeEntry(r);
+    auto [at, added] = seqs.try_emplace(e->id, entries.size());
+    if (added)
+      entries.push_back(std::move(e));
+    else
+      entries[at->second] = std::move(e);
   }
+  s->order_ = ChunkedList<EntryPtr>(std::move(entries));  // sequence numbers are the positions
   s->seqOf_ = PersistentMap<std::uint64_t>(std::move(seqs));
   PersistentMap<BodyPtr>::Base bodyMap;
   bodyMap.reserve(bodies.size());

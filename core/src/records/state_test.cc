@@ -16,6 +16,35 @@ Change recChange(const json::Value& before, const json::Value& after) {
   return Change{Change::Kind::rec, any["id"].asString(), before, after};
 }
 
+// Built over several chunks: a later duplicate replaces the earlier record in
+// its place, and changes afterwards find, replace and append records.
+TEST(MakeState, KeepsStorageOrderAcrossChunksAndReplacesDuplicatesInPlace) {
+  std::vector<json::Value> records;
+  for (int i = 0; i < 150; ++i) records.push_back(rec("topic:t" + std::to_string(i), "topic"));
+  records.push_back(rec("topic:t70", "topic", R"("title":"Again")"));
+  StatePtr s = stateOf(records);
+  EXPECT_EQ(s->recordCount(), 150u);
+  std::vector<std::string> order;
+  s->forEachRecord([&](const Record& r) { order.push_back(r["id"].asString()); });
+  ASSERT_EQ(order.size(), 150u);
+  EXPECT_EQ(order[70], "topic:t70");
+  EXPECT_EQ(order[149], "topic:t149");
+  EXPECT_EQ((*s->getRecord("topic:t70"))["title"].asString(), "Again");
+
+  json::Value edited = rec("topic:t130", "topic", R"("title":"Edited")");
+  StatePtr t = applyChanges(s, {recChange(records[130], edited), recChange(json::Value(), rec("topic:new", "topic")),
+                                recChange(records[5], json::Value())});
+  order.clear();
+  t->forEachRecord([&](const Record& r) { order.push_back(r["id"].asString()); });
+  ASSERT_EQ(order.size(), 150u);
+  EXPECT_EQ(order[5], "topic:t6");
+  EXPECT_EQ(order[129], "topic:t130");
+  EXPECT_EQ(order.back(), "topic:new");
+  EXPECT_EQ((*t->getRecord("topic:t130"))["title"].asString(), "Edited");
+  EXPECT_EQ(t->getRecord("topic:t5"), nullptr);
+  EXPECT_NE(t->getRecord("topic:t149"), nullptr);
+}
+
 TEST(ApplyChanges, EmptyListKeepsTheSameStateUnlessARevisionIsGiven) {
   StatePtr s = stateOf({rec("topic:a", "topic")});
   EXPECT_EQ(applyChanges(s, {}), s);

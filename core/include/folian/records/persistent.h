@@ -108,6 +108,23 @@ class ChunkedList {
   };
   using Chunk = std::vector<Slot>;
 
+  ChunkedList() = default;
+  // The values in order, numbered from 0, in full chunks: what appending
+  // them one by one gives, without copying a chunk per value.
+  explicit ChunkedList(std::vector<T> values) {
+    auto chunks = std::make_shared<std::vector<std::shared_ptr<const Chunk>>>();
+    chunks->reserve((values.size() + kChunk - 1) / kChunk);
+    for (std::size_t first = 0; first < values.size(); first += kChunk) {
+      Chunk chunk;
+      chunk.reserve(std::min(kChunk, values.size() - first));
+      for (std::size_t i = first; i < values.size() && i < first + kChunk; ++i)
+        chunk.push_back({nextSeq_++, std::move(values[i])});
+      chunks->push_back(std::make_shared<const Chunk>(std::move(chunk)));
+    }
+    size_ = values.size();
+    chunks_ = std::move(chunks);
+  }
+
   std::size_t size() const { return size_; }
   std::uint64_t nextSeq() const { return nextSeq_; }
 
