@@ -61,13 +61,18 @@ function randomBytes(length: number): Uint8Array<ArrayBuffer> {
   return globalThis.crypto.getRandomValues(new Uint8Array(length));
 }
 
+// The engine's own encoder where it has one: for a whole vault's ciphertext it
+// is two to three times faster than the loop below.
+const nativeToBase64 = (Uint8Array.prototype as { toBase64?: (this: Uint8Array) => string }).toBase64;
+
 /**
- * Standard base64 with padding. The digits are written as ASCII bytes and
- * decoded to text once: a whole vault's ciphertext takes one pass, with no
- * intermediate strings (turning bytes into text a chunk at a time for `btoa`
- * is about ten times slower).
+ * Standard base64 with padding. Without the engine's encoder, the digits are
+ * written as ASCII bytes and decoded to text once: a whole vault's ciphertext
+ * takes one pass, with no intermediate strings (turning bytes into text a
+ * chunk at a time for `btoa` is about ten times slower).
  */
 function toBase64(bytes: Uint8Array): string {
+  if (nativeToBase64 !== undefined) return nativeToBase64.call(bytes);
   const n = bytes.length;
   const full = n - (n % 3);
   const out = new Uint8Array(Math.ceil(n / 3) * 4);
