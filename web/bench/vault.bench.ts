@@ -1,0 +1,81 @@
+// Unlocking and saving a generated vault of about 18 MB in Chromium, each
+// against the bare platform work it cannot avoid, measured side by side in one
+// page and one run. The page is built from bench/vault-page/ into a temporary
+// folder, so it never ships. Prints medians, their ratios and the targets, and
+// each step's median; timing is never asserted.
+//
+// VAULT_BENCH_ROUNDS sets the number of measured rounds (7 by default).
+
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { build } from 'vite';
+import { test } from 'vitest';
+import { launchBrowser, Servers, webRoot } from '../e2e/browser.ts';
+import type { Steps, VaultBenchResult } from './vault-page/main.ts';
+
+const ROUNDS = Number(process.env.VAULT_BENCH_ROUNDS ?? 7);
+const UNLOCK_TARGET = 1.5;
+const SAVE_TARGET = 1.3;
+
+const ms = (value: number) => `${value.toFixed(1)} ms`;
+
+function stepLines(title: string, steps: Steps): string[] {
+  return [`  ${title}`, ...steps.map(([name, value]) => `    ${name.padEnd(26)}${ms(value).padStart(12)}`)];
+}
+
+function report(result: VaultBenchResult): string {
+  const columns = (...cells: string[]) =>
+    cells.map((c, i) => (i === 0 ? c.padEnd(10) : i === 1 ? c.padStart(14) : c.padStart(12))).join('');
+  const row = (name: string, pair: { product: number; baseline: number }, target: number) => {
+    const ratio = pair.product / pair.baseline;
+    return columns(name, ms(pair.product), ms(pair.baseline), `${ratio.toFixed(2)}x`, `<= ${target.toFixed(1)}`);
+  };
+  return [
+    '',
+    `vault of ${String(result.records)} records and ${String(result.bodies)} bodies: ` +
+      `${(result.documentBytes / 1e6).toFixed(1)} MB of JSON, envelope ${(result.envelopeChars / 1e6).toFixed(1)} MB ` +
+      `(Chromium, median of ${String(result.rounds)} rounds, sides alternated)`,
+    columns('', 'product', 'bare', 'ratio', 'target'),
+    row('unlock', result.unlock, UNLOCK_TARGET),
+    row('save', result.save, SAVE_TARGET),
+    '  unlock: derive + parseEnvelope + openVault / derive + AES-GCM decrypt + JSON.parse',
+    '  save:   opPrepare + pendingDocumentBytes + saveDocument + opCommit / sealVault + writeCurrent',
+    '',
+    'steps (median of separate rounds)',
+    ...stepLines('unlock, product', result.unlockSteps),
+    ...stepLines('unlock, bare', result.unlockBaselineSteps),
+    ...stepLines('save, product', result.saveSteps),
+    ...stepLines('save, bare', result.saveBaselineSteps),
+    '',
+  ].join('\n');
+}
+
+test('unlocking and saving an 18 MB vault in Chromium', async () => {
+  const servers = new Servers();
+  const out = mkdtempSync(path.join(tmpdir(), 'folian-vault-bench-'));
+  let browser: Awaited<ReturnType<typeof launchBrowser>> | null = null;
+  try {
+    await build({
+      configFile: false,
+      root: path.join(webRoot, 'bench/vault-page'),
+      base: './',
+      logLevel: 'warn',
+      build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
+    });
+    const baseUrl = await servers.start(out);
+    browser = await launchBrowser();
+    const page = await browser.context.newPage();
+    const pageErrors: string[] = [];
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    await page.goto(baseUrl);
+    await page.getByText('ready').waitFor();
+    const result = await page.evaluate((rounds) => window.vaultBench.run(rounds), ROUNDS);
+    if (pageErrors.length > 0) throw new Error(`the page failed: ${pageErrors.join('; ')}`);
+    process.stdout.write(report(result) + '\n');
+  } finally {
+    await browser?.close();
+    servers.stopAll();
+    rmSync(out, { recursive: true, force: true });
+  }
+}, 600_000);
