@@ -2,7 +2,8 @@
 // against the bare platform work it cannot avoid, measured side by side in one
 // page and one run. The page is built from bench/vault-page/ into a temporary
 // folder, so it never ships. Prints medians, their ratios and the targets, and
-// each step's median; timing is never asserted.
+// each step's median; timing is never asserted. Garbage is collected before
+// every timed side, so that neither side pays for what the other left behind.
 //
 // VAULT_BENCH_ROUNDS sets the number of measured rounds (7 by default).
 
@@ -68,6 +69,11 @@ test('unlocking and saving an 18 MB vault in Chromium', async () => {
     const page = await browser.context.newPage();
     const pageErrors: string[] = [];
     page.on('pageerror', (error) => pageErrors.push(error.message));
+    // Garbage collection between the timed sides, through the browser's debugging protocol.
+    const devtools = await browser.context.newCDPSession(page);
+    await page.exposeFunction('collectGarbage', async () => {
+      await devtools.send('HeapProfiler.collectGarbage');
+    });
     await page.goto(baseUrl);
     await page.getByText('ready').waitFor();
     const result = await page.evaluate((rounds) => window.vaultBench.run(rounds), ROUNDS);

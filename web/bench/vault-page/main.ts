@@ -46,6 +46,8 @@ export interface VaultBenchApi {
 declare global {
   interface Window {
     vaultBench: VaultBenchApi;
+    /** A full garbage collection, when the driver provides one. */
+    collectGarbage?: () => Promise<void>;
   }
 }
 
@@ -106,12 +108,28 @@ async function timed(work: () => Promise<void>): Promise<number> {
   return performance.now() - start;
 }
 
+/**
+ * Collects garbage before a timed side, so that neither side pays for what the
+ * other left behind (the bare unlock leaves a whole parsed vault).
+ */
+async function settle(): Promise<void> {
+  await window.collectGarbage?.();
+}
+
 /** Runs both sides `rounds` times after one warm-up each, alternating which goes first. */
 async function sideBySide(
   rounds: number,
-  product: () => Promise<number>,
-  baseline: () => Promise<number>,
+  productSide: () => Promise<number>,
+  baselineSide: () => Promise<number>,
 ): Promise<Pair> {
+  const product = async () => {
+    await settle();
+    return productSide();
+  };
+  const baseline = async () => {
+    await settle();
+    return baselineSide();
+  };
   await product();
   await baseline();
   const a: number[] = [];
@@ -195,6 +213,7 @@ async function run(rounds: number): Promise<VaultBenchResult> {
   const unlockBaselineSteps = new StepLog();
   for (let r = 0; r < rounds; r++) {
     check(core.docNew().ok, 'no new vault');
+    await settle();
     // parseEnvelope in its two parts: the core's check, then the decoded parts copied out.
     unlockSteps.start();
     const checked = core.envelopeParse(envelopeText);
@@ -211,6 +230,7 @@ async function run(rounds: number): Promise<VaultBenchResult> {
     check(core.loadDocumentBytes(new Uint8Array(plaintext)).ok, 'the core refused the vault');
     unlockSteps.lap('loadDocumentBytes');
 
+    await settle();
     unlockBaselineSteps.start();
     const baselineKey = await deriveVaultKey(PASSPHRASE, sealed.salt);
     unlockBaselineSteps.lap('deriveVaultKey');
@@ -279,6 +299,7 @@ async function run(rounds: number): Promise<VaultBenchResult> {
   const saveBaselineSteps = new StepLog();
   for (let r = 0; r < rounds; r++) {
     const call = nextCall();
+    await settle();
     saveSteps.start();
     const txId = prepare(call);
     saveSteps.lap('opPrepare');
@@ -294,10 +315,12 @@ async function run(rounds: number): Promise<VaultBenchResult> {
     saveSteps.lap('opCommit');
 
     // What sealing spends outside AES-GCM is base64 and the envelope's text.
+    await settle();
     const encrypt = await timed(async () => {
       await crypto.subtle.encrypt(gcm(crypto.getRandomValues(new Uint8Array(12))), key.key, plainBuffer(pending));
     });
     saveBaselineSteps.add('AES-GCM encrypt alone', encrypt);
+    await settle();
     saveBaselineSteps.start();
     const again = await sealVault(pending, key);
     saveBaselineSteps.lap('sealVault');
