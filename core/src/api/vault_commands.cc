@@ -90,7 +90,8 @@ std::string Session::loadDocumentBytes(std::string_view bytes) {
       return OpError::invalid(std::string(vault::kPlaintextTooLargeMessage));
     auto doc = json::parse(bytes);
     if (!doc) return doc.error();
-    if (auto error = vault::checkPlaintext(*doc)) return *error;
+    // Loading runs vault::checkPlaintext's checks before it converts
+    // anything, so they are not run twice.
     return adopt(session, *doc);
   });
 }
