@@ -4,17 +4,17 @@
 #include "backup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -149,19 +149,33 @@ struct Opened {
   json::Value document;
 };
 
-Result<Opened> openFile(const Options& options) {
-  std::ifstream in(*options.file, std::ios::binary);
-  if (!in) return OpError::invalid("Could not read “" + *options.file + "”.");
-  // A text of more than 96 MiB in UTF-16 units takes more than that many
-  // bytes, and no unit takes more than three.
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > static_cast<std::streamoff>(3 * vault::kMaxEnvelopeChars))
+// The whole file, or the refusal. A text of more than 96 MiB in UTF-16 units
+// takes more than that many bytes, and no unit takes more than three, so
+// reading stops there.
+Result<std::string> readBackupFile(const std::string& path) {
+  constexpr std::size_t kMaxBytes = 3 * vault::kMaxEnvelopeChars;
+  OpError unreadable = OpError::invalid("Could not read “" + path + "”.");
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
+                                                          &std::fclose);
+  if (!file) return unreadable;
+  struct stat info {};
+  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::size_t>(info.st_size) > kMaxBytes)
     return OpError::invalid("Backup exceeds 96 MiB");
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return OpError::invalid("Could not read “" + *options.file + "”.");
-  auto envelope = vault::parseEnvelope(text);
+  std::string text;
+  char chunk[1 << 16];
+  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get())) {
+    text.append(chunk, n);
+    if (text.size() > kMaxBytes) return OpError::invalid("Backup exceeds 96 MiB");
+  }
+  if (std::ferror(file.get())) return unreadable;
+  return text;
+}
+
+Result<Opened> openFile(const Options& options) {
+  auto text = readBackupFile(*options.file);
+  if (!text) return text.error();
+  auto envelope = vault::parseEnvelope(*text);
   if (!envelope) return envelope.error();
   Passphrase passphrase = readPassphrase(options, false);
   if (!passphrase.text) return OpError::invalid(passphrase.problem);
