@@ -2,9 +2,12 @@
 """Black-box check of `folian backup`: a document sealed with a passphrase on
 a descriptor opens to the same bytes; a wrong passphrase, a refused document
 and a damaged file fail with their message on standard error and a non-zero
-status, and print nothing on standard output."""
+status, and print nothing on standard output; without a descriptor the
+passphrase is asked for on the terminal and not echoed."""
 import json
 import os
+import pty
+import select
 import subprocess
 import sys
 import tempfile
@@ -70,4 +73,28 @@ with tempfile.TemporaryDirectory() as folder:
         f.write(json.dumps({**envelope, "note": 1}, separators=(",", ":")).encode())
     expect_failure(run(["verify", damaged], PASSPHRASE), "Unexpected backup fields", "extra field")
 
-print("sealed, opened and verified; refusals reported on standard error")
+    # Without --passphrase-fd the passphrase is asked for on the terminal, not echoed.
+    pid, terminal = pty.fork()
+    if pid == 0:
+        os.execv(binary, [binary, "backup", "verify", backup])
+    said = b""
+    while b"Passphrase: " not in said:
+        ready, _, _ = select.select([terminal], [], [], 30)
+        if not ready:
+            sys.exit(f"no prompt on the terminal: {said!r}")
+        said += os.read(terminal, 1024)
+    os.write(terminal, PASSPHRASE.encode() + b"\n")
+    while True:
+        ready, _, _ = select.select([terminal], [], [], 30)
+        try:
+            chunk = os.read(terminal, 1024) if ready else b""
+        except OSError:  # the terminal closes when the program ends
+            chunk = b""
+        if not chunk:
+            break
+        said += chunk
+    _, status = os.waitpid(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0 or b"Backup verified" not in said or PASSPHRASE.encode() in said:
+        sys.exit(f"terminal passphrase: status {status}, terminal showed {said!r}")
+
+print("sealed, opened and verified; refusals reported on standard error; the terminal asked without echo")
