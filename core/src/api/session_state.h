@@ -22,13 +22,19 @@ struct SessionState {
   std::deque<engine::OpResult> journal;
 
   // A prepared operation waiting for its save: adopted by op.commit,
-  // dropped by op.discard or by the next op.prepare.
+  // dropped by op.discard or by the next op.prepare. A preference save
+  // (`prefsOnly`, an empty result) is adopted by prefs.commit instead.
   struct Pending {
     records::StatePtr state;
     json::Value rest;
     engine::OpResult result;
+    bool prefsOnly = false;
   };
   std::optional<Pending> pending;
+
+  // Whether the last document load replaced no state, or one of another
+  // revision, other records or other bodies.
+  bool loadChanged = false;
 
   // The last envelope that passed its checks, its bytes decoded, until the
   // next envelope is checked.

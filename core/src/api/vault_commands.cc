@@ -4,8 +4,10 @@
 #include "api/commands.h"
 #include "api/session_state.h"
 #include "folian/records/document.h"
+#include "folian/records/hash.h"
 #include "folian/records/indexes.h"
 #include "folian/records/lookup.h"
+#include "folian/records/model.h"
 #include "folian/vault/envelope.h"
 
 namespace folian::api {
@@ -19,9 +21,29 @@ Value stateInfo(const records::VaultState& s) {
                         {"bodies", static_cast<double>(s.bodyCount())}});
 }
 
+// Same revision, the same records in the same order, the same bodies.
+bool sameContent(const records::VaultState& a, const records::VaultState& b) {
+  if (a.rev() != b.rev() || a.recordCount() != b.recordCount() || a.bodyCount() != b.bodyCount())
+    return false;
+  std::vector<const records::VaultState::Entry*> left;
+  left.reserve(a.recordCount());
+  a.forEachEntry([&](const records::VaultState::Entry& e) { left.push_back(&e); });
+  std::size_t i = 0;
+  bool same = true;
+  b.forEachEntry([&](const records::VaultState::Entry& e) {
+    if (!same) return;
+    const records::VaultState::Entry* l = left[i++];
+    const std::string* x = a.body(l->id);
+    const std::string* y = b.body(e.id);
+    same = (l == &e || (l->id == e.id && l->text() == e.text())) && !x == !y && (!x || *x == *y);
+  });
+  return same;
+}
+
 Result<Answer> adopt(SessionState& session, const Value& document) {
   auto loaded = records::loadDocument(document);
   if (!loaded) return loaded.error();
+  session.loadChanged = !session.state || !sameContent(*session.state, *loaded->state);
   session.state = loaded->state;
   session.rest = loaded->rest;
   session.pending.reset();
@@ -75,11 +97,92 @@ Result<Answer> refResolve(const Value& req, SessionState& session) {
   return Answer(valueOf(id ? Value(*id) : Value()));
 }
 
+// The route of a stored record by identifier, or of a record value given as
+// `record` (one that may no longer be stored).
 Result<Answer> routeOfCmd(const Value& req, SessionState& session) {
+  if (const Value* record = Args(req).optional("record")) {
+    if (!record->isObject()) return fieldError("record", "a record");
+    if (!session.loaded()) return notLoaded();
+    return Answer(valueOf(records::routeOf(record, *session.state)));
+  }
   auto id = Args(req).string("id");
   if (!id) return id.error();
   if (!session.loaded()) return notLoaded();
   return Answer(valueOf(records::routeOf(records::findRecord(*session.state, *id), *session.state)));
+}
+
+Result<Answer> docLoadChanged(const Value&, SessionState& session) {
+  if (!session.loaded()) return notLoaded();
+  return Answer(valueOf(Value(session.loadChanged)));
+}
+
+// Forgets the loaded vault, its journal and any prepared change.
+Result<Answer> docClose(const Value&, SessionState& session) {
+  session.state = nullptr;
+  session.rest = Value();
+  session.journal.clear();
+  session.pending.reset();
+  session.loadChanged = false;
+  return Answer(valueOf(Value(true)));
+}
+
+Result<Answer> prefsGet(const Value&, SessionState& session) {
+  if (!session.loaded()) return notLoaded();
+  return Answer(valueOf(session.rest["prefs"]));
+}
+
+// The body of the record an identifier (or former identifier) names, with
+// the content hash an editor's `base` is compared with; an absent body
+// counts as empty text.
+Result<Answer> bodyGet(const Value& req, SessionState& session) {
+  auto id = Args(req).string("id");
+  if (!id) return id.error();
+  if (!session.loaded()) return notLoaded();
+  const records::Record* r = records::findRecord(*session.state, *id);
+  std::string real = r ? (*r)["id"].asString() : *id;
+  const std::string* text = session.state->body(real);
+  const std::string* etag = session.state->etag(real);
+  return Answer(valueOf(Value::object({{"id", real},
+                                       {"text", text ? Value(*text) : Value()},
+                                       {"hash", etag ? *etag : records::blobHash("")}})));
+}
+
+// Where the interface goes when a record it shows is gone: a folder's parent
+// folder (or the top of its tree); the folder a page or note is filed in;
+// people; a stay's or bill's place; else the list of the record's kind.
+std::string parentAddress(const Value& r, const records::VaultState& state) {
+  auto folderRoute = [&](const Value& ref) -> std::optional<std::string> {
+    const records::Record* f = ref.isString() ? state.getRecord(ref.asString()) : nullptr;
+    if (!f || (*f)["type"].asString() != "folder") return std::nullopt;
+    return records::routeOf(f, state);
+  };
+  const std::string type = records::recordType(r);
+  if (type == "folder") {
+    if (auto route = folderRoute(r["parent"])) return *route;
+    return "#/" + r["tree"].asString();
+  }
+  if (records::isPage(r))
+    if (auto route = folderRoute(r["folder"])) return *route;
+  if (records::hasFacet(r, "body"))
+    if (auto route = folderRoute(r["body"]["folder"])) return *route;
+  if (type == "person" || type == "org") return "#/people";
+  if (type == "stay" || type == "bill")
+    if (const records::Record* place = state.getRecord(r["place"].asString()))
+      return records::routeOf(place, state);
+  const std::string kind = records::kindOf(r);
+  if (type == "invoice") return "#/invoices";
+  if (kind == "note") return "#/notes";
+  if (kind == "todo") return "#/todos";
+  if (kind == "event") return "#/calendar";
+  if (type == "topic" || type == "project") return "#/wiki";
+  return "#/inbox";
+}
+
+Result<Answer> routeParent(const Value& req, SessionState& session) {
+  const Value* record = Args(req).optional("record");
+  if (!record || !record->isObject()) return fieldError("record", "a record");
+  if (!session.loaded()) return notLoaded();
+  return Answer(valueOf(parentAddress(*record, *session.state)));
 }
 
 }  // namespace
@@ -114,6 +217,11 @@ void addVaultCommands(CommandTable& t) {
   t.push_back({"state.info", stateInfoCmd});
   t.push_back({"ref.resolve", refResolve});
   t.push_back({"route.of", routeOfCmd});
+  t.push_back({"route.parent", routeParent});
+  t.push_back({"doc.loadChanged", docLoadChanged});
+  t.push_back({"doc.close", docClose});
+  t.push_back({"prefs.get", prefsGet});
+  t.push_back({"body.get", bodyGet});
 }
 
 }  // namespace folian::api
