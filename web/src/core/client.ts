@@ -20,7 +20,19 @@ import type {
   TimeOfDay,
 } from './dateTypes.ts';
 import type { BlockNode, Cell, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
-import type { DocResponse, Impact, OpCall, OpResponse, VaultInfo, VaultRecord } from './vault.ts';
+import type {
+  ActivityEntry,
+  BodyInfo,
+  DocResponse,
+  Impact,
+  OpCall,
+  OpDefinition,
+  OpResponse,
+  OpResult,
+  Prefs,
+  VaultInfo,
+  VaultRecord,
+} from './vault.ts';
 import type { AppDescriptorInfo, EnvelopePart, EnvelopeResponse, LoadResponse } from './envelope.ts';
 
 interface Engine {
@@ -377,6 +389,68 @@ export class CoreClient {
   /** What links to a record, for the delete confirmation. */
   impact(id: string): ValueResponse<Impact> {
     return this.call({ cmd: 'impact', id }) as ValueResponse<Impact>;
+  }
+
+  /** Every operation the engine knows, in registration order; `registered` tells which can run yet. */
+  opCatalogue(): ValueResponse<OpDefinition[]> {
+    return this.call({ cmd: 'op.catalogue' }) as ValueResponse<OpDefinition[]>;
+  }
+
+  /** The journal's result of a transaction; null once it has left the journal (or never entered it). */
+  journalGet(txId: string): ValueResponse<OpResult | null> {
+    return this.call({ cmd: 'journal.get', txId }) as ValueResponse<OpResult | null>;
+  }
+
+  /** The loaded vault's preferences. */
+  prefsGet(): ValueResponse<Prefs> {
+    return this.call({ cmd: 'prefs.get' }) as ValueResponse<Prefs>;
+  }
+
+  /**
+   * Sets and removes preferences in a pending document (no revision, no
+   * activity), to save and then adopt with `prefsCommit`; answers the new preferences.
+   */
+  prefsPrepare(set: Prefs, remove: readonly string[]): ValueResponse<Prefs> {
+    return this.call({ cmd: 'prefs.prepare', set, remove }) as ValueResponse<Prefs>;
+  }
+
+  prefsCommit(): ValueResponse<true> {
+    return this.call({ cmd: 'prefs.commit' }) as ValueResponse<true>;
+  }
+
+  /** The body of the record an identifier or former identifier names, with its content hash. */
+  bodyGet(id: string): ValueResponse<BodyInfo> {
+    return this.call({ cmd: 'body.get', id }) as ValueResponse<BodyInfo>;
+  }
+
+  /** The last `limit` (10 when absent) activity lines about a record and its former identifiers, newest first. */
+  activityOf(id: string, limit?: number): ValueResponse<ActivityEntry[]> {
+    const request = limit === undefined ? { cmd: 'activity.of', id } : { cmd: 'activity.of', id, limit };
+    return this.call(request) as ValueResponse<ActivityEntry[]>;
+  }
+
+  activityCount(): ValueResponse<number> {
+    return this.call({ cmd: 'activity.count' }) as ValueResponse<number>;
+  }
+
+  /** Whether the last document load replaced no state, or one of another revision, other records or bodies. */
+  docLoadChanged(): ValueResponse<boolean> {
+    return this.call({ cmd: 'doc.loadChanged' }) as ValueResponse<boolean>;
+  }
+
+  /** Forgets the loaded vault, its journal and any prepared change. */
+  docClose(): ValueResponse<true> {
+    return this.call({ cmd: 'doc.close' }) as ValueResponse<true>;
+  }
+
+  /** The route of a record value, stored or not. */
+  routeOfRecord(record: VaultRecord): ValueResponse<string> {
+    return this.call({ cmd: 'route.of', record }) as ValueResponse<string>;
+  }
+
+  /** Where to go when the record at hand is gone: its folder, its place, or the list of its kind. */
+  routeParent(record: VaultRecord): ValueResponse<string> {
+    return this.call({ cmd: 'route.parent', record }) as ValueResponse<string>;
   }
 
   private bytesOut(get: (exports: CoreExports, session: number) => number): Uint8Array | null {

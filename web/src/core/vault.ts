@@ -90,4 +90,33 @@ export interface Impact {
 
 export type OpResponse = Success<{ result: OpResult }> | Failure;
 
+/** An operation's definition as the catalogue holds it. */
+export interface OpDefinition {
+  name: string;
+  /** A short verb for menus and the step-up prompt. */
+  label: string;
+  /** Runs only while the backend reports a connection. */
+  online: boolean;
+  undoable: boolean;
+  /** May run as a step of a bulk operation. */
+  bulk: boolean;
+  /** Needs a step-up confirmation first. */
+  protected: boolean;
+  roles: string[];
+  /** Arguments the client fills with new identifiers when the caller left them out. */
+  ids: string[];
+  /** False for an operation listed but not yet runnable. */
+  registered: boolean;
+}
+
+/** A record's body: `id` is the identifier it resolved to, `hash` the content hash (of "" when there is no body). */
+export interface BodyInfo {
+  id: string;
+  text: string | null;
+  hash: string;
+}
+
+/** The vault's device and interface preferences. */
+export type Prefs = Record<string, unknown>;
+
 export type { ValueResponse };
