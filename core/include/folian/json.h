@@ -29,14 +29,20 @@ class Value {
   Value() = default;  // null
   Value(std::nullptr_t) {}
   Value(bool b) : kind_(Kind::boolean), bool_(b) {}
-  Value(int n) : kind_(Kind::number), num_(n) {}
-  Value(std::int64_t n) : kind_(Kind::number), num_(static_cast<double>(n)) {}
-  Value(double n) : kind_(Kind::number), num_(n) {}
-  Value(const char* s) : Value(std::string(s)) {}
-  Value(std::string_view s) : Value(std::string(s)) {}
+  Value(int n) : kind_(Kind::number) { u_.num = n; }
+  Value(std::int64_t n) : kind_(Kind::number) { u_.num = static_cast<double>(n); }
+  Value(double n) : kind_(Kind::number) { u_.num = n; }
+  Value(const char* s) : Value(std::string_view(s)) {}
+  Value(std::string_view s);
   Value(std::string s);
   Value(Array items);
   Value(Members members);  // later duplicates of a key replace the earlier value in place
+
+  Value(const Value& other) { copyFrom(other); }
+  Value(Value&& other) noexcept { moveFrom(std::move(other)); }
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() { reset(); }
 
   static Value object(std::initializer_list<Member> members) { return Value(Members(members)); }
   static Value array(std::initializer_list<Value> items) { return Value(Array(items)); }
@@ -50,8 +56,11 @@ class Value {
   bool isObject() const { return kind_ == Kind::object; }
 
   // Accessors return a neutral value (false, 0, "", empty) for another kind.
+  // The references they give point into this value or the storage it
+  // shares: a short text lives in the value itself, so a reference to it is
+  // good only while this very value (not merely a copy of it) lives.
   bool asBool() const { return kind_ == Kind::boolean && bool_; }
-  double asNumber() const { return kind_ == Kind::number ? num_ : 0; }
+  double asNumber() const { return kind_ == Kind::number ? u_.num : 0; }
   const std::string& asString() const;
   const Array& items() const;
   const Members& members() const;
@@ -62,15 +71,32 @@ class Value {
   const Value& operator[](std::string_view key) const;
   std::size_t size() const;  // items or members; 0 otherwise
 
-  // True when both share the same storage (or are equal scalars): a cheap
-  // "certainly unchanged" test.
+  // True when both share the same storage (or are equal scalars or short
+  // texts): a cheap "certainly unchanged" test.
   bool sameAs(const Value& other) const;
 
  private:
+  // Short texts (those that fit a string's own buffer) are kept in the value
+  // itself, so they cost no allocation and copy as cheaply as a pointer;
+  // longer texts and containers are shared.
+  union Storage {
+    Storage() : num(0) {}
+    ~Storage() {}
+    double num;
+    std::string text;
+    std::shared_ptr<const void> shared;
+  };
+  enum class Held : std::uint8_t { nothing, text, shared };
+
+  void copyFrom(const Value& other);
+  void moveFrom(Value&& other) noexcept;
+  void reset();
+  void setShared(Kind kind, std::shared_ptr<const void> p);
+
+  Storage u_;
   Kind kind_ = Kind::null;
+  Held held_ = Held::nothing;
   bool bool_ = false;
-  double num_ = 0;
-  std::shared_ptr<const void> ptr_;
 };
 
 // The object with one member set in place (appended when new), or removed

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace folian::json {
 namespace {
 
@@ -85,6 +88,43 @@ TEST(Json, ValuesShareTheirContents) {
   EXPECT_TRUE(a.items()[0].sameAs(inner));
   EXPECT_FALSE(Value::object({{"x", 1}}).sameAs(inner));
   EXPECT_TRUE(deepEqual(Value::object({{"x", 1}}), inner));
+}
+
+// Short texts live inside the value and longer ones are shared: copies,
+// moves and assignments between every kind keep each value's contents,
+// including assigning a value part of itself.
+TEST(Json, CopiesMovesAndAssignmentsKeepContentsAcrossKinds) {
+  const std::string shortText = "abc";
+  const std::string longText(100, 'x');
+  std::vector<Value> kinds = {Value(), Value(true), Value(2.5), Value(shortText), Value(longText),
+                              Value::array({1, "two"}), Value::object({{"k", longText}})};
+  for (const Value& from : kinds) {
+    for (const Value& to : kinds) {
+      Value target = to;
+      target = from;
+      EXPECT_TRUE(deepEqual(target, from)) << write(from) << " over " << write(to);
+      Value moved = from;
+      Value other = to;
+      other = std::move(moved);
+      EXPECT_TRUE(deepEqual(other, from)) << write(from) << " moved over " << write(to);
+    }
+  }
+  Value self = Value(longText);
+  const Value& alias = self;
+  self = alias;
+  EXPECT_EQ(self.asString(), longText);
+
+  Value nested = Value::object({{"inner", Value::object({{"s", shortText}})}});
+  nested = nested["inner"];  // the source lives inside the target
+  EXPECT_EQ(write(nested), R"({"s":"abc"})");
+  nested = nested["s"];
+  EXPECT_EQ(nested.asString(), shortText);
+
+  EXPECT_TRUE(Value(shortText).sameAs(Value("abc")));
+  EXPECT_FALSE(Value(shortText).sameAs(Value("abd")));
+  EXPECT_FALSE(Value(longText).sameAs(Value(longText)));  // equal, but not shared
+  Value shared(longText);
+  EXPECT_TRUE(Value(shared).sameAs(shared));
 }
 
 TEST(Json, AccessorsOfTheWrongKindAreNeutral) {

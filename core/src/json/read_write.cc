@@ -3,9 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
+// The reader's vector scan of unescaped text, where the target has one.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
@@ -40,7 +45,9 @@ class Builder {
     std::string digits(s, n);
     return add(Value(std::strtod(digits.c_str(), nullptr)));
   }
-  bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value(std::string(s, n))); }
+  // Texts and keys point into the reader's working copy, which outlives the
+  // build.
+  bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value(std::string_view(s, n))); }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
     keys_.emplace_back(s, n);
     return true;
@@ -53,7 +60,7 @@ class Builder {
     std::size_t first = values_.size() - count;
     std::size_t firstKey = keys_.size() - count;
     for (std::size_t i = 0; i < count; ++i)
-      members.emplace_back(std::move(keys_[firstKey + i]), std::move(values_[first + i]));
+      members.emplace_back(std::string(keys_[firstKey + i]), std::move(values_[first + i]));
     values_.resize(first);
     keys_.resize(firstKey);
     --depth_;
@@ -89,7 +96,7 @@ class Builder {
   std::size_t depth_ = 0;
   bool tooDeep_ = false;
   std::vector<Value> values_;
-  std::vector<std::string> keys_;
+  std::vector<std::string_view> keys_;
 };
 
 // A rapidjson output stream appending to a std::string.
@@ -156,13 +163,15 @@ long escapeAt(std::string_view text, std::size_t i) {
   return v;
 }
 
-// Rewrites escaped lone surrogates to U+FFFD, as the web platform's UTF-8
-// encoder does for lone surrogates in strings; nullopt when there are none.
-std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
-  std::optional<std::string> out;
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '\\') continue;
+// Rewrites escaped lone surrogates to U+FFFD in place (both escapes are six
+// bytes), as the web platform's UTF-8 encoder does for lone surrogates in
+// strings.
+void replaceLoneSurrogates(char* data, std::size_t size) {
+  std::string_view text(data, size);
+  for (std::size_t i = 0; i + 1 < size; ++i) {
+    const void* next = std::memchr(data + i, '\\', size - 1 - i);
+    if (!next) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(next) - data);
     long unit = escapeAt(text, i);
     if (unit < 0) {
       ++i;  // skip the escaped character, so an escaped backslash before "u" is not read as an escape
@@ -179,16 +188,9 @@ std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       lone = true;
     }
-    if (lone) {
-      if (!out) out.emplace();
-      out->append(text.substr(copied, i - copied));
-      out->append("\\uFFFD");
-      copied = i + 6;
-    }
+    if (lone) std::memcpy(data + i + 2, "FFFD", 4);
     i += 5;
   }
-  if (out) out->append(text.substr(copied));
-  return out;
 }
 
 }  // namespace
@@ -198,13 +200,19 @@ Result<Value> parse(std::string_view text, ParseLimits limits) {
   // correctly rounded strtod, so every number reads back to the same double
   // (rapidjson's own full-precision path is undefined on some long digit
   // strings).
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  constexpr unsigned kFlags =
+      rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
   if (!unicode::isValidUtf8(text)) return OpError::invalid("Not valid JSON: the text is not valid UTF-8.");
-  std::optional<std::string> repaired = replaceLoneSurrogates(text);
-  if (repaired) text = *repaired;
+  // The reader decodes strings in place in one working copy of the text. The
+  // copy ends in a zero byte, as the reader expects, and sixteen more, since
+  // its vector scan may read to the end of an aligned block.
+  std::unique_ptr<char[]> buffer(new char[text.size() + 17]);
+  std::memcpy(buffer.get(), text.data(), text.size());
+  std::memset(buffer.get() + text.size(), 0, 17);
+  replaceLoneSurrogates(buffer.get(), text.size());
   Builder builder(limits.maxDepth);
   rapidjson::Reader reader;
-  rapidjson::MemoryStream in(text.data(), text.size());
+  rapidjson::InsituStringStream in(buffer.get());
   rapidjson::ParseResult r = reader.Parse<kFlags>(in, builder);
   if (builder.tooDeep())
     return OpError::invalid("The JSON is nested more than " + std::to_string(limits.maxDepth) +

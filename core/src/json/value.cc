@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <unordered_map>
 
 #include "folian/json.h"
@@ -11,34 +13,31 @@ const Array kEmptyArray;
 const Members kEmptyMembers;
 const Value kNull;
 
+// One of 64 bits for a key, by its length and its first and last bytes.
+std::uint64_t keyBit(const std::string& key) {
+  std::size_t n = key.size();
+  unsigned mix = n == 0 ? 0 : static_cast<unsigned char>(key[0]) * 3 + static_cast<unsigned char>(key[n - 1]);
+  return std::uint64_t{1} << ((n * 7 + mix) & 63);
+}
+
 // Replaces earlier duplicates in place, keeping the first key's position.
 Members dedupe(Members members) {
   if (members.size() < 2) return members;
-  if (members.size() <= 16) {
-    // Most objects have no duplicate: find out with a cheap pass over hashes.
-    std::size_t hashes[16];
-    bool duplicate = false;
-    for (std::size_t i = 0; i < members.size() && !duplicate; ++i) {
-      hashes[i] = std::hash<std::string_view>{}(members[i].first);
-      for (std::size_t j = 0; j < i && !duplicate; ++j)
-        duplicate = hashes[j] == hashes[i] && members[j].first == members[i].first;
-    }
-    if (!duplicate) return members;
-    Members out;
-    out.reserve(members.size());
-    for (auto& m : members) {
-      bool replaced = false;
-      for (auto& o : out)
-        if (o.first == m.first) {
-          o.second = std::move(m.second);
-          replaced = true;
-          break;
-        }
-      if (!replaced) out.push_back(std::move(m));
-    }
-    return out;
+  // Most objects have no duplicate: when no two keys share a bit, none can.
+  std::uint64_t bits = 0;
+  bool collision = false;
+  for (const auto& m : members) {
+    std::uint64_t bit = keyBit(m.first);
+    collision = collision || (bits & bit);
+    bits |= bit;
   }
+  if (!collision) return members;
   std::unordered_map<std::string_view, std::size_t> seen;
+  seen.reserve(members.size());
+  bool duplicate = false;
+  for (const auto& m : members) duplicate = duplicate || !seen.emplace(m.first, 0).second;
+  if (!duplicate) return members;
+  seen.clear();
   Members out;
   out.reserve(members.size());
   for (auto& m : members) {
@@ -53,23 +52,114 @@ Members dedupe(Members members) {
   }
   return out;
 }
+
+// Texts up to this length fit a string's own buffer.
+const std::size_t kInlineText = std::string().capacity();
+
+const std::shared_ptr<const void>& emptyArray() {
+  static const std::shared_ptr<const void> empty = std::make_shared<const Array>();
+  return empty;
+}
+
+const std::shared_ptr<const void>& emptyMembers() {
+  static const std::shared_ptr<const void> empty = std::make_shared<const Members>();
+  return empty;
+}
 }  // namespace
 
-Value::Value(std::string s)
-    : kind_(Kind::string), ptr_(std::make_shared<const std::string>(std::move(s))) {}
-Value::Value(Array items)
-    : kind_(Kind::array), ptr_(std::make_shared<const Array>(std::move(items))) {}
-Value::Value(Members members)
-    : kind_(Kind::object), ptr_(std::make_shared<const Members>(dedupe(std::move(members)))) {}
+Value::Value(std::string_view s) : kind_(Kind::string) {
+  if (s.size() <= kInlineText) {
+    new (&u_.text) std::string(s);
+    held_ = Held::text;
+  } else {
+    setShared(Kind::string, std::make_shared<const std::string>(s));
+  }
+}
+
+Value::Value(std::string s) : kind_(Kind::string) {
+  if (s.size() <= kInlineText) {
+    new (&u_.text) std::string(std::move(s));
+    held_ = Held::text;
+  } else {
+    setShared(Kind::string, std::make_shared<const std::string>(std::move(s)));
+  }
+}
+
+Value::Value(Array items) {
+  setShared(Kind::array, items.empty() ? emptyArray() : std::make_shared<const Array>(std::move(items)));
+}
+
+Value::Value(Members members) {
+  setShared(Kind::object,
+            members.empty() ? emptyMembers() : std::make_shared<const Members>(dedupe(std::move(members))));
+}
+
+void Value::setShared(Kind kind, std::shared_ptr<const void> p) {
+  kind_ = kind;
+  new (&u_.shared) std::shared_ptr<const void>(std::move(p));
+  held_ = Held::shared;
+}
+
+void Value::copyFrom(const Value& other) {
+  kind_ = other.kind_;
+  bool_ = other.bool_;
+  held_ = other.held_;
+  switch (held_) {
+    case Held::nothing: u_.num = other.u_.num; break;
+    case Held::text: new (&u_.text) std::string(other.u_.text); break;
+    case Held::shared: new (&u_.shared) std::shared_ptr<const void>(other.u_.shared); break;
+  }
+}
+
+void Value::moveFrom(Value&& other) noexcept {
+  kind_ = other.kind_;
+  bool_ = other.bool_;
+  held_ = other.held_;
+  switch (held_) {
+    case Held::nothing: u_.num = other.u_.num; break;
+    case Held::text: new (&u_.text) std::string(std::move(other.u_.text)); break;
+    case Held::shared: new (&u_.shared) std::shared_ptr<const void>(std::move(other.u_.shared)); break;
+  }
+}
+
+void Value::reset() {
+  switch (held_) {
+    case Held::nothing: break;
+    case Held::text: u_.text.~basic_string(); break;
+    case Held::shared: u_.shared.~shared_ptr(); break;
+  }
+  held_ = Held::nothing;
+  kind_ = Kind::null;
+  u_.num = 0;
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    Value copy(other);  // `other` may live inside this value
+    reset();
+    moveFrom(std::move(copy));
+  }
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    Value moved(std::move(other));  // `other` may live inside this value
+    reset();
+    moveFrom(std::move(moved));
+  }
+  return *this;
+}
 
 const std::string& Value::asString() const {
-  return kind_ == Kind::string ? *static_cast<const std::string*>(ptr_.get()) : kEmptyString;
+  if (kind_ != Kind::string) return kEmptyString;
+  return held_ == Held::text ? u_.text : *static_cast<const std::string*>(u_.shared.get());
 }
 const Array& Value::items() const {
-  return kind_ == Kind::array ? *static_cast<const Array*>(ptr_.get()) : kEmptyArray;
+  return kind_ == Kind::array ? *static_cast<const Array*>(u_.shared.get()) : kEmptyArray;
 }
 const Members& Value::members() const {
-  return kind_ == Kind::object ? *static_cast<const Members*>(ptr_.get()) : kEmptyMembers;
+  return kind_ == Kind::object ? *static_cast<const Members*>(u_.shared.get()) : kEmptyMembers;
 }
 
 const Value* Value::find(std::string_view key) const {
@@ -98,8 +188,12 @@ bool Value::sameAs(const Value& other) const {
   switch (kind_) {
     case Kind::null: return true;
     case Kind::boolean: return bool_ == other.bool_;
-    case Kind::number: return num_ == other.num_;
-    default: return ptr_ == other.ptr_;
+    case Kind::number: return u_.num == other.u_.num;
+    case Kind::string:
+      if (held_ == Held::text || other.held_ == Held::text)
+        return held_ == other.held_ && u_.text == other.u_.text;
+      return u_.shared == other.u_.shared;
+    default: return u_.shared == other.u_.shared;
   }
 }
 

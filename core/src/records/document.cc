@@ -285,41 +285,58 @@ std::optional<OpError> validateDocument(const Value& doc) {
       meta["schemaVersion"].asNumber() != 4 || !doc["prefs"].isObject())
     return OpError::invalid("Invalid Orvo vault");
 
+  // The record checks (steps 2 to 5) run in one pass, so each record is read
+  // while it is in cache. The result is that of running them one after the
+  // other: a record that fails step 2 ends the pass; otherwise the first
+  // failure of the earliest later step wins, and a step that has failed is
+  // not checked again.
   std::unordered_set<std::string_view> ids;
   ids.reserve(recs.size());
+  std::optional<std::string> failure;
+  int failedStep = 6;
   for (const Value& r : recs.items()) {
-    if (!r.isObject() || !r["id"].isString() || !ids.insert(r["id"].asString()).second ||
-        !r["type"].isString() || !r["slug"].isString())
+    const Value& id = r["id"];
+    const Value& type = r["type"];
+    if (!r.isObject() || !id.isString() || !ids.insert(id.asString()).second || !type.isString() ||
+        !r["slug"].isString())
       return OpError::invalid("Invalid record");
-  }
-  for (const Value& r : recs.items()) {
-    if (r["type"].asString() != "folder" || !r.find("quarnOrder")) continue;
-    const Value& order = r["quarnOrder"];
-    std::unordered_set<std::string> seen;
-    bool ok = order.isArray() && order.size() <= kMaxRecords;
-    for (const Value& id : order.items())
-      ok = ok && id.isString() && isRecordId(id.asString()) && seen.insert(id.asString()).second;
-    if (!ok) return OpError::invalid("Invalid folder order");
-  }
-  for (const Value& r : recs.items()) {
-    const Value* props = r["body"].find("properties");
-    if (!props) continue;
-    if (auto problem = propertiesProblem(*props)) return OpError::invalid(*problem);
-  }
-  for (const Value& r : recs.items()) {
+    if (failedStep <= 3) continue;
+    if (const Value* order = r.find("quarnOrder"); order && type.asString() == "folder") {
+      std::unordered_set<std::string_view> seen;
+      bool ok = order->isArray() && order->size() <= kMaxRecords;
+      for (const Value& listed : order->items())
+        ok = ok && listed.isString() && isRecordId(listed.asString()) && seen.insert(listed.asString()).second;
+      if (!ok) {
+        failure = "Invalid folder order";
+        failedStep = 3;
+        continue;
+      }
+    }
+    if (failedStep <= 4) continue;
+    if (const Value* props = r["body"].find("properties")) {
+      if (auto problem = propertiesProblem(*props)) {
+        failure = std::move(problem);
+        failedStep = 4;
+        continue;
+      }
+    }
+    if (failedStep <= 5) continue;
     std::vector<std::string> problems = recordProblems(r);
     if (problems.empty()) continue;
-    std::string message = "Invalid record: ";
+    failure = "Invalid record: ";
     for (std::size_t i = 0; i < problems.size() && i < 3; ++i) {
-      if (i) message += "; ";
-      message += problems[i];
+      if (i) *failure += "; ";
+      *failure += problems[i];
     }
-    return OpError::invalid(message);
+    failedStep = 5;
   }
+  if (failure) return OpError::invalid(*failure);
   std::unordered_set<std::string_view> bodyIds;
+  static const Value kNone;
   for (const Value& b : doc["bodies"].items()) {
-    const Value& id = b.items().size() == 2 ? b.items()[0] : Value();
-    const Value& text = b.items().size() == 2 ? b.items()[1] : Value();
+    // References into the document, never copies: the set keeps views of the identifiers.
+    const Value& id = b.items().size() == 2 ? b.items()[0] : kNone;
+    const Value& text = b.items().size() == 2 ? b.items()[1] : kNone;
     // A text has no more UTF-16 units than bytes, so most need no count.
     if (!id.isString() || !ids.count(std::string_view(id.asString())) || !text.isString() ||
         (text.asString().size() > kMaxBodyLength && unicode::utf16Length(text.asString()) > kMaxBodyLength) ||

@@ -72,6 +72,15 @@ TEST(ValidateDocument, RefusesWithTheFirstFailure) {
        "A note can have up to 100 properties"},
       {"property names that fold alike", docWith("[" + json::write(rec("item:n", "item", R"("title":"n","body":{"folder":"folder:f","properties":[{"id":"a","name":"Due","type":"text","value":""},{"id":"b","name":" due ","type":"text","value":""}]})")) + "]"),
        "Give each property a unique name, up to 80 characters"},
+      // The record checks run in one pass but answer as if each ran over every record in turn.
+      {"a field problem before a bad folder order", docWith("[" + json::write(rec("item:b", "item", R"("task":{"status":"todo","done":null})")) + "," + folderText("folder:f", R"("quarnOrder":"x")") + "]"),
+       "Invalid folder order"},
+      {"a bad folder order before a duplicate identifier", docWith("[" + folderText("folder:f", R"("quarnOrder":[1])") + "," + item + "," + item + "]"),
+       "Invalid record"},
+      {"a field problem before a bad property", docWith("[" + json::write(rec("item:b", "item", R"("task":{"status":"todo","done":null})")) + "," + json::write(rec("item:n", "item", R"("title":"n","body":{"folder":"folder:f","properties":5})")) + "]"),
+       "Enter a valid property value"},
+      {"two field problems: the first record's", docWith("[" + json::write(rec("item:b", "item", R"("task":{"status":"todo","done":null})")) + "," + json::write(rec("item:c", "item", R"("title":"")")) + "]"),
+       "Invalid record: title: is required"},
       {"a property date that is no day", docWith("[" + json::write(rec("item:n", "item", R"("title":"n","body":{"folder":"folder:f","properties":[{"id":"a","name":"When","type":"date","value":"2026-02-30"}]})")) + "]"),
        "Enter a valid property value"},
   };

@@ -214,12 +214,21 @@ Rule refOrNull() {
 Rule refList(bool unique) {
   return [unique](const json::Value& v, const Path& path, Problems& out) {
     if (!v.isArray()) return problem(out, path, "must be a list of record identifiers");
-    std::unordered_set<std::string> seen;
-    for (const json::Value& item : v.items()) {
+    const json::Array& items = v.items();
+    std::unordered_set<std::string_view> seen;  // for long lists; short ones are searched
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const json::Value& item = items[i];
       if (!item.isString() || !isRecordId(item.asString()))
         return problem(out, path, "must be a list of record identifiers");
-      if (unique && !seen.insert(item.asString()).second)
-        return problem(out, path, "must not list a record twice");
+      if (!unique) continue;
+      const std::string& id = item.asString();
+      bool repeated = false;
+      if (items.size() <= 16) {
+        for (std::size_t j = 0; j < i && !repeated; ++j) repeated = items[j].asString() == id;
+      } else {
+        repeated = !seen.insert(id).second;
+      }
+      if (repeated) return problem(out, path, "must not list a record twice");
     }
   };
 }
