@@ -127,6 +127,15 @@ const titlebarMounted = () =>
 
 // --- the checks ---------------------------------------------------------------------------
 
+// The page itself: a first start opens a new vault in the webview's own storage without a prompt.
+async function checkVaultOpens() {
+  const opened = await waitFor('the vault to open', () =>
+    run(`return document.querySelector('main[aria-label="Your space"]') !== null;`),
+  ).catch(() => false);
+  const alert = await run(`return document.querySelector('[role=alert]')?.textContent ?? '';`).catch(() => '?');
+  check('a first start opens a new vault without a prompt', opened === true && alert === '', { opened, alert });
+}
+
 async function checkTitlebar() {
   await waitFor('the title bar', titlebarMounted);
   const view = await run(`
@@ -212,8 +221,12 @@ async function checkMaximize() {
 }
 
 async function checkCloseRequest(display) {
+  // Capturing at the window runs before the page's own close flow, which would save and close.
   await run(`window.__closeRequests = 0;
-             addEventListener('quarn-close-request', () => { window.__closeRequests += 1; });`);
+             addEventListener('quarn-close-request', (event) => {
+               event.stopImmediatePropagation();
+               window.__closeRequests += 1;
+             }, true);`);
   const closer = start('wmctrl', ['-c', 'Vantu Folian'], { env: { ...process.env, DISPLAY: display } });
   await once(closer, 'exit');
   const raised = await waitFor('the close request', () => run('return window.__closeRequests === 1;')).catch(
@@ -472,10 +485,11 @@ const writeStored = (value) =>
 const readStored = () =>
   runAsync(storeScript(`const get = store.get('key'); get.onsuccess = () => done(get.result ?? null);`), [null]);
 
+// The page answers a close request itself: it saves, then asks the host to close its window.
 async function closeAllWindows() {
   for (const handle of await handles()) {
     await switchTo(handle);
-    await invoke('quarn_window', { action: 'close' }).catch(() => null);
+    await run(`window.dispatchEvent(new Event('quarn-close-request'));`).catch(() => null);
   }
   // With its last window gone the process ends and the driver loses its windows.
   return waitFor('the host to end', async () => {
@@ -537,6 +551,7 @@ async function main() {
     await waitFor('the driver', async () => (await wd('GET', '/status')).ready);
 
     await newSession(work);
+    await checkVaultOpens();
     await checkTitlebar();
     if (screenshotFile) {
       await sleep(1000);
@@ -551,7 +566,7 @@ async function main() {
     await checkPlatform(work);
     check('a value is stored in the web storage', (await writeStored('kept')) === 'written');
     await checkNoteWindows();
-    check('closing the last window ends the host', await closeAllWindows());
+    check('closing every window through its page ends the host', await closeAllWindows());
     await wd('DELETE', `/session/${session}`).catch(() => null);
     session = '';
 

@@ -77,7 +77,7 @@ test('the built document has no inline script, style or handler', () => {
   expect(html).not.toMatch(/(?:src|href)="(?:data|javascript):/i);
 });
 
-test('the page loads the core under its policy and shows the core answers', async () => {
+test('the page loads the core under its policy and opens a vault', async () => {
   const response = await page.goto(baseUrl);
   const meta = /http-equiv="Content-Security-Policy"\s+content="([^"]+)"/.exec(
     readFileSync(path.join(dist, 'index.html'), 'utf8'),
@@ -85,13 +85,10 @@ test('the page loads the core under its policy and shows the core answers', asyn
   expect(meta).toBeDefined();
   expect(response?.headers()['content-security-policy']).toBe(meta);
 
-  const status = page.getByTestId('core-status');
-  await expect.poll(() => status.getAttribute('data-state')).not.toBe('loading');
-  expect(await status.getAttribute('data-state')).toBe('ready');
-  expect(await page.getByTestId('core-version').textContent()).toBe('0.2.0');
-  expect(await page.getByTestId('core-check-value').textContent()).toBe('ana-bor');
+  // A first start opens a new vault, which needs the core, Web Crypto and IndexedDB.
+  await page.getByRole('main', { name: 'Your space' }).waitFor();
+  expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
   expect(await page.title()).toBe('Vantu Folian');
-  expect(await page.locator('h1').textContent()).toBe('Vantu Folian');
 
   await page.screenshot({ path: path.join(shots, 'ready.png') });
 
@@ -123,10 +120,10 @@ test('a core that cannot be fetched is reported on the page', async () => {
     cpSync(dist, broken, { recursive: true, filter: (source) => !source.endsWith('.wasm') });
     const second = await context.newPage();
     await second.goto(await servers.start(broken));
-    const status = second.getByTestId('core-status');
-    await expect.poll(() => status.getAttribute('data-state')).toBe('failed');
-    expect(await status.textContent()).toMatch(
-      /^The local core could not be started\. The core module could not be fetched \(HTTP 404\)\.$/,
+    const failure = second.getByTestId('core-failure');
+    await failure.waitFor();
+    expect(await failure.textContent()).toMatch(
+      /^The local core could not start: The core module could not be fetched \(HTTP 404\)\.$/,
     );
     await second.screenshot({ path: path.join(shots, 'failed.png') });
     await second.close();

@@ -54,7 +54,9 @@ async function storedValues(page: Page): Promise<Record<string, unknown>> {
     () =>
       new Promise<Record<string, unknown>>((resolve, reject) => {
         const open = indexedDB.open('quarn-folian-v1');
-        open.onerror = () => reject(new Error('cannot open'));
+        open.onerror = () => {
+          reject(new Error('cannot open'));
+        };
         open.onsuccess = () => {
           const db = open.result;
           const tx = db.transaction('vault', 'readonly');
@@ -65,7 +67,7 @@ async function storedValues(page: Page): Promise<Record<string, unknown>> {
             const out: Record<string, unknown> = {};
             keys.result.forEach((key, i) => {
               const value: unknown = values.result[i];
-              out[String(key)] =
+              out[key as string] =
                 typeof value === 'string' ? value : value instanceof Object ? Object.keys(value).sort() : value;
             });
             db.close();
@@ -222,7 +224,7 @@ describe('backups', () => {
     await page.getByText('Backup download started. Check that the file was saved.').waitFor();
 
     // Change the vault: the dark theme is stored in it.
-    await page.getByLabel('Colour theme').selectOption('dark');
+    await page.getByLabel('Colour theme', { exact: true }).selectOption('dark');
     await expect.poll(async () => (await storedValues(page)).current).not.toBe(current);
     const changed = (await storedValues(page)).current;
 
@@ -258,7 +260,8 @@ describe('backups', () => {
     await page.getByRole('button', { name: 'Export backup' }).click();
     await answerPrompt(page, 'Choose a backup passphrase', BACKUP_PASSPHRASE);
     const backup = await readDownload(await exported);
-    expect(JSON.parse(backup).salt).not.toBe(JSON.parse(current).salt);
+    const saltOf = (text: string) => (JSON.parse(text) as { salt: string }).salt;
+    expect(saltOf(backup)).not.toBe(saltOf(current));
     expect((await storedValues(page)).current).toBe(current);
 
     const foreign = JSON.stringify({ ...JSON.parse(backup), app: 'other' });

@@ -14,6 +14,7 @@ import { loadTestClient } from './coreModule.ts';
 const PASSPHRASE = 'correct horse battery staple';
 
 let core: CoreClient;
+let downloads = 0;
 let strangerKey: VaultKey;
 beforeAll(async () => {
   core = await loadTestClient();
@@ -47,7 +48,9 @@ function harness(options: { host?: (args: unknown) => Promise<unknown> } = {}): 
     reload() {
       platform.reloads += 1;
     },
-    download: vi.fn(),
+    download: () => {
+      downloads += 1;
+    },
     invokeHost: async (command: string, args: Record<string, unknown>) => {
       expect(command).toBe('quarn_window');
       platform.closes.push(args);
@@ -229,7 +232,9 @@ describe('locking', () => {
     open.win.attachWorkspace(ws);
     open.platform.hidden = true;
     open.page.dispatchEvent(new Event('visibilitychange'));
-    await vi.waitFor(() => expect(ws.flushes).toBe(1));
+    await vi.waitFor(() => {
+      expect(ws.flushes).toBe(1);
+    });
     expect(open.platform.reloads).toBe(0);
     open.win.stop();
 
@@ -242,7 +247,9 @@ describe('locking', () => {
     h.win.attachWorkspace(workspace());
     h.platform.hidden = true;
     h.page.dispatchEvent(new Event('visibilitychange'));
-    await vi.waitFor(() => expect(h.platform.reloads).toBe(1));
+    await vi.waitFor(() => {
+      expect(h.platform.reloads).toBe(1);
+    });
   });
 
   test('Ctrl+Shift+L locks only a protected window', async () => {
@@ -259,7 +266,9 @@ describe('locking', () => {
     h.win.setPassphrase(PASSPHRASE);
     await h.win.unlock('manual');
     press(h);
-    await vi.waitFor(() => expect(h.platform.reloads).toBe(1));
+    await vi.waitFor(() => {
+      expect(h.platform.reloads).toBe(1);
+    });
   });
 
   test('cancelling the protection prompt changes nothing', async () => {
@@ -320,14 +329,18 @@ describe('closing', () => {
     h.target.dispatchEvent(new Event('quarn-close-request'));
     expect(ws.flushes).toBe(1);
     release();
-    await vi.waitFor(() => expect(h.platform.closes).toEqual([{ action: 'close' }]));
+    await vi.waitFor(() => {
+      expect(h.platform.closes).toEqual([{ action: 'close' }]);
+    });
   });
 
   test('a close whose save fails keeps the window open with its message', async () => {
     const h = await started();
     h.win.attachWorkspace(workspace(() => Promise.reject(new Error('disk full'))));
     h.target.dispatchEvent(new Event('quarn-close-request'));
-    await vi.waitFor(() => expect(h.win.snapshot().error).toBe(messages.close));
+    await vi.waitFor(() => {
+      expect(h.win.snapshot().error).toBe(messages.close);
+    });
     expect(h.win.snapshot().closing).toBe(false);
     expect(h.platform.closes).toEqual([]);
   });
@@ -337,9 +350,10 @@ describe('backups', () => {
   test('a backup file over 96 MiB is refused before it is read, and nothing changes', async () => {
     const h = await started();
     const before = h.win.openVault.storedText;
-    const huge = { size: 100_663_297, text: vi.fn() } as unknown as Blob;
+    const read = vi.fn();
+    const huge = { size: 100_663_297, text: read } as unknown as Blob;
     expect(await h.win.restoreBackup(huge, PASSPHRASE)).toBe(false);
-    expect(huge.text).not.toHaveBeenCalled();
+    expect(read).not.toHaveBeenCalled();
     expect(h.win.snapshot()).toMatchObject({ error: messages.restoreFailed, busy: false, unlocked: true });
     expect(await readCurrent(await openVaultStore('folian'))).toBe(before);
   });
@@ -350,9 +364,10 @@ describe('backups', () => {
     await expect(locked.win.exportBackup(false)).rejects.toThrow(messages.openFirst);
 
     globalThis.indexedDB = new IDBFactory();
+    downloads = 0;
     const open = await started();
     answerPrompt(open.win, null);
     await expect(open.win.exportBackup(true)).rejects.toThrow(messages.backupCancelled);
-    expect(open.platform.download).not.toHaveBeenCalled();
+    expect(downloads).toBe(0);
   });
 });

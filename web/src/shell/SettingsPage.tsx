@@ -69,18 +69,26 @@ export function SettingsPage(props: SettingsProps) {
 
       <section className="settings-section" aria-labelledby="settings-appearance">
         <h2 id="settings-appearance">Appearance</h2>
-        <label className="setting">
-          <span className="setting-label">Colour theme</span>
-          <span className="setting-help">Choose the appearance of your workspace.</span>
+        <div className="setting">
+          <span className="setting-label" id="settings-theme-label">
+            Colour theme
+          </span>
+          <span className="setting-help" id="settings-theme-help">
+            Choose the appearance of your workspace.
+          </span>
           <select
+            aria-labelledby="settings-theme-label"
+            aria-describedby="settings-theme-help"
             value={props.theme}
             disabled={props.busy}
-            onChange={(e) => chooseTheme(e.target.value === 'dark' ? 'dark' : 'light')}
+            onChange={(e) => {
+              chooseTheme(e.target.value === 'dark' ? 'dark' : 'light');
+            }}
           >
             <option value="light">Light</option>
             <option value="dark">Dark</option>
           </select>
-        </label>
+        </div>
       </section>
 
       <section className="settings-section" aria-labelledby="settings-privacy">

@@ -60,7 +60,7 @@ export function useModal(ref: RefObject<HTMLElement | null>, onDismiss: (() => v
     return () => {
       root.removeEventListener('keydown', onKey);
       document.removeEventListener('pointerdown', onPointer, true);
-      if (before !== null && before.isConnected) before.focus();
+      if (before?.isConnected) before.focus();
     };
   }, [ref]);
 }

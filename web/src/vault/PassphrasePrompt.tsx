@@ -1,7 +1,7 @@
 // The modal that asks for a new passphrase: when protection is turned on and
 // when an unprotected vault is backed up.
 
-import { useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type SyntheticEvent } from 'react';
 import { useModal } from '../ui/useModal.ts';
 
 export const PASSPHRASE_MIN = 14;
@@ -20,7 +20,7 @@ export function PassphrasePrompt({ title, onSubmit, onCancel }: Props) {
   useModal(ref, onCancel);
 
   const valid = first.length >= PASSPHRASE_MIN && first.length <= PASSPHRASE_MAX && first === second;
-  const submit = (event: FormEvent) => {
+  const submit = (event: SyntheticEvent) => {
     event.preventDefault();
     if (!valid) return;
     const passphrase = first;
@@ -51,7 +51,9 @@ export function PassphrasePrompt({ title, onSubmit, onCancel }: Props) {
             maxLength={PASSPHRASE_MAX}
             autoComplete="new-password"
             value={first}
-            onChange={(e) => setFirst(e.target.value)}
+            onChange={(e) => {
+              setFirst(e.target.value);
+            }}
           />
         </label>
         <label className="field">
@@ -63,7 +65,9 @@ export function PassphrasePrompt({ title, onSubmit, onCancel }: Props) {
             maxLength={PASSPHRASE_MAX}
             autoComplete="new-password"
             value={second}
-            onChange={(e) => setSecond(e.target.value)}
+            onChange={(e) => {
+              setSecond(e.target.value);
+            }}
           />
         </label>
         {second !== '' && second !== first ? (

@@ -1,7 +1,7 @@
 // "Restore an encrypted backup": choose the file, enter its passphrase and
 // confirm; the window replaces its vault only after the backup opened.
 
-import { useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type SyntheticEvent } from 'react';
 import { useModal } from '../ui/useModal.ts';
 
 interface Props {
@@ -25,7 +25,7 @@ export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
   };
   useModal(ref, busy ? null : close);
 
-  const submit = async (event: FormEvent) => {
+  const submit = async (event: SyntheticEvent) => {
     event.preventDefault();
     if (file === null || !confirmed || busy || lockedOut) return;
     const entered = passphrase;
@@ -60,7 +60,9 @@ export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
             type="file"
             accept=".quarn,application/json"
             disabled={busy}
-            onChange={(e) => setFile(e.target.files?.[0] ?? null)}
+            onChange={(e) => {
+              setFile(e.target.files?.[0] ?? null);
+            }}
           />
         </label>
         <label className="field">
@@ -71,11 +73,20 @@ export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
             autoComplete="off"
             disabled={busy}
             value={passphrase}
-            onChange={(e) => setPassphrase(e.target.value)}
+            onChange={(e) => {
+              setPassphrase(e.target.value);
+            }}
           />
         </label>
         <label className="check">
-          <input type="checkbox" disabled={busy} checked={confirmed} onChange={(e) => setConfirmed(e.target.checked)} />
+          <input
+            type="checkbox"
+            disabled={busy}
+            checked={confirmed}
+            onChange={(e) => {
+              setConfirmed(e.target.checked);
+            }}
+          />
           <span>I understand this replaces the current vault</span>
         </label>
         <div className="actions">

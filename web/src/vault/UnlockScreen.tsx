@@ -1,7 +1,7 @@
 // The card shown while the window is locked: unlock an existing vault with its
 // passphrase, or create one with a chosen passphrase.
 
-import type { FormEvent } from 'react';
+import type { SyntheticEvent } from 'react';
 import { appDescriptor } from './descriptor.ts';
 import { PASSPHRASE_MAX, PASSPHRASE_MIN } from './PassphrasePrompt.tsx';
 import type { VaultView } from './vaultWindow.ts';
@@ -25,7 +25,7 @@ export function ProductMark() {
 
 export function UnlockScreen({ view, onPassphrase, onRepeat, onSubmit, onRestore }: Props) {
   const creating = !view.exists;
-  const submit = (event: FormEvent) => {
+  const submit = (event: SyntheticEvent) => {
     event.preventDefault();
     if (!view.storageReady || view.busy) return;
     onSubmit();
@@ -51,7 +51,9 @@ export function UnlockScreen({ view, onPassphrase, onRepeat, onSubmit, onRestore
               minLength={creating ? PASSPHRASE_MIN : undefined}
               autoComplete={creating ? 'new-password' : 'current-password'}
               value={view.passphrase}
-              onChange={(e) => onPassphrase(e.target.value)}
+              onChange={(e) => {
+                onPassphrase(e.target.value);
+              }}
             />
           </label>
           {creating ? (
@@ -65,7 +67,9 @@ export function UnlockScreen({ view, onPassphrase, onRepeat, onSubmit, onRestore
                   maxLength={PASSPHRASE_MAX}
                   autoComplete="new-password"
                   value={view.repeat}
-                  onChange={(e) => onRepeat(e.target.value)}
+                  onChange={(e) => {
+                    onRepeat(e.target.value);
+                  }}
                 />
               </label>
               <p className="note">

@@ -18,12 +18,18 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
   const tools = (
     <VaultTools
       view={view}
-      onTheme={() => vault.toggleTheme()}
-      onSettings={() => setSettingsShown(true)}
+      onTheme={() => {
+        vault.toggleTheme();
+      }}
+      onSettings={() => {
+        setSettingsShown(true);
+      }}
       onLock={() => void vault.railLock()}
     />
   );
-  const closeSettings = useCallback(() => setSettingsShown(false), []);
+  const closeSettings = useCallback(() => {
+    setSettingsShown(false);
+  }, []);
   const inert = view.locking || view.closing || view.busy || view.restoreOpen;
 
   let screen;
@@ -50,10 +56,16 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
     screen = (
       <UnlockScreen
         view={view}
-        onPassphrase={(value) => vault.setPassphrase(value)}
-        onRepeat={(value) => vault.setRepeat(value)}
+        onPassphrase={(value) => {
+          vault.setPassphrase(value);
+        }}
+        onRepeat={(value) => {
+          vault.setRepeat(value);
+        }}
         onSubmit={() => void vault.unlock('manual')}
-        onRestore={() => vault.openRestore()}
+        onRestore={() => {
+          vault.openRestore();
+        }}
       />
     );
   }
@@ -84,7 +96,13 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
           <div className="curtain-panel" role="status">
             <p>{view.error || 'Saving and locking…'}</p>
             {view.error ? (
-              <button type="button" className="primary" onClick={() => vault.returnToDraft()}>
+              <button
+                type="button"
+                className="primary"
+                onClick={() => {
+                  vault.returnToDraft();
+                }}
+              >
                 Return to your draft
               </button>
             ) : null}
@@ -96,14 +114,20 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
           busy={view.busy}
           lockedOut={view.exists && !view.unlocked}
           onRestore={(file, passphrase) => vault.restoreBackup(file, passphrase)}
-          onClose={() => vault.openRestore(false)}
+          onClose={() => {
+            vault.openRestore(false);
+          }}
         />
       ) : null}
       {view.prompt ? (
         <PassphrasePrompt
           title={view.prompt.title}
-          onSubmit={(passphrase) => vault.submitPrompt(passphrase)}
-          onCancel={() => vault.cancelPrompt()}
+          onSubmit={(passphrase) => {
+            vault.submitPrompt(passphrase);
+          }}
+          onCancel={() => {
+            vault.cancelPrompt();
+          }}
         />
       ) : null}
     </div>

@@ -23,7 +23,9 @@ export function downloadText(name: string, text: string, type: string): void {
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  setTimeout(() => {
+    URL.revokeObjectURL(url);
+  }, 1000);
 }
 
 export function browserPlatform(): WindowPlatform {
@@ -31,7 +33,9 @@ export function browserPlatform(): WindowPlatform {
   return {
     now: () => Date.now(),
     isHidden: () => document.visibilityState === 'hidden',
-    reload: () => window.location.reload(),
+    reload: () => {
+      window.location.reload();
+    },
     download: downloadText,
     invokeHost: bridge ? (command, args) => bridge.invoke(command, args) : undefined,
     randomBytes: (length) => crypto.getRandomValues(new Uint8Array(length)),

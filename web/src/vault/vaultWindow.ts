@@ -209,7 +209,9 @@ export class VaultWindow {
     const onVisibility = () => {
       if (this.platform.isHidden()) void this.hidden();
     };
-    const onPageHide = () => this.forgetKey();
+    const onPageHide = () => {
+      this.forgetKey();
+    };
     target.addEventListener('quarn-theme', onTheme);
     target.addEventListener('quarn-close-request', onClose);
     target.addEventListener('pointerdown', onActivity, true);
@@ -217,14 +219,28 @@ export class VaultWindow {
     target.addEventListener('pagehide', onPageHide);
     page.addEventListener('visibilitychange', onVisibility);
     this.detach.push(
-      () => target.removeEventListener('quarn-theme', onTheme),
-      () => target.removeEventListener('quarn-close-request', onClose),
-      () => target.removeEventListener('pointerdown', onActivity, true),
-      () => target.removeEventListener('keydown', onKey, true),
-      () => target.removeEventListener('pagehide', onPageHide),
-      () => page.removeEventListener('visibilitychange', onVisibility),
+      () => {
+        target.removeEventListener('quarn-theme', onTheme);
+      },
+      () => {
+        target.removeEventListener('quarn-close-request', onClose);
+      },
+      () => {
+        target.removeEventListener('pointerdown', onActivity, true);
+      },
+      () => {
+        target.removeEventListener('keydown', onKey, true);
+      },
+      () => {
+        target.removeEventListener('pagehide', onPageHide);
+      },
+      () => {
+        page.removeEventListener('visibilitychange', onVisibility);
+      },
     );
-    this.idleTimer = setInterval(() => this.idleTick(), 1000);
+    this.idleTimer = setInterval(() => {
+      this.idleTick();
+    }, 1000);
 
     try {
       this.vault.db = await openVaultStore(appDescriptor.kind);
@@ -288,12 +304,15 @@ export class VaultWindow {
         let cryptoKey: CryptoKey | null = null;
         if (mode === 'auto') {
           access = await readDeviceAccess(db);
-          if (access !== null && access.salt === envelope.salt) cryptoKey = access.key;
+          if (access?.salt === envelope.salt) cryptoKey = access.key;
         }
         cryptoKey ??= await deriveVaultKey(passphrase, envelope.salt);
         const opened = await openVault(this.core, envelope, cryptoKey);
         isProtected = mode === 'manual' || access === null;
-        if (this.stale(attempt)) return this.discardOpened(attempt);
+        if (this.stale(attempt)) {
+          this.discardOpened(attempt);
+          return;
+        }
         key = { key: cryptoKey, salt: envelope.salt };
         if (opened.source === 1) legacy = text;
       } else {
@@ -311,7 +330,10 @@ export class VaultWindow {
         this.vault.exists = true;
         vaultExists = true;
         this.set({ exists: true });
-        if (this.stale(attempt)) return this.discardOpened(attempt);
+        if (this.stale(attempt)) {
+          this.discardOpened(attempt);
+          return;
+        }
       }
       this.vault.key = key;
       this.vault.legacyText = legacy;
@@ -545,11 +567,12 @@ export class VaultWindow {
   async exportBackup(showStatus: boolean): Promise<void> {
     if (this.vault.storedText === null) return;
     await this.workspace?.flush();
-    const key = this.vault.key;
-    if (key === null || this.vault.storedText === null) throw new Error(messages.openFirst);
+    const { key } = this.vault;
+    if (key === null) throw new Error(messages.openFirst);
     await this.workspace?.refresh();
     let text: string;
     if (this.vault.protected) {
+      // A refresh may have taken in another window's save.
       text = this.vault.storedText;
     } else {
       const passphrase = await this.requestPassphrase(promptTitles.backup);
