@@ -276,7 +276,17 @@ std::string ljubljanaStamp(double ms) {
   return formatStampOf(seconds + offset);
 }
 
-std::optional<OpError> validateDocument(const Value& doc) {
+namespace {
+
+// What loading needs of each record, gathered while the checks read it, so
+// that loading reads no record again: the records with their identifiers,
+// and where the notes tree's folders are.
+struct RecordPass {
+  std::vector<std::pair<std::string, Record>> records;
+  std::vector<std::size_t> notesFolders;
+};
+
+std::optional<OpError> checkDocument(const Value& doc, RecordPass* pass) {
   const Value& recs = doc["recs"];
   const Value& meta = doc["meta"];
   if (!doc.isObject() || !doc["version"].isNumber() || doc["version"].asNumber() != 2 ||
@@ -300,6 +310,11 @@ std::optional<OpError> validateDocument(const Value& doc) {
     if (!r.isObject() || !id.isString() || !ids.insert(id.asString()).second || !type.isString() ||
         !r["slug"].isString())
       return OpError::invalid("Invalid record");
+    if (pass) {
+      if (type.asString() == "folder" && r["tree"].asString() == "notes")
+        pass->notesFolders.push_back(pass->records.size());
+      pass->records.emplace_back(id.asString(), r);
+    }
     if (failedStep <= 3) continue;
     if (const Value* order = r.find("quarnOrder"); order && type.asString() == "folder") {
       std::unordered_set<std::string_view> seen;
@@ -348,30 +363,41 @@ std::optional<OpError> validateDocument(const Value& doc) {
   return std::nullopt;
 }
 
+// Root normalization over the notes folders only: `at(i)` is the record at
+// a position and `folders` the notes folders' positions in storage order.
+template <typename At>
+void normalizeRoot(At&& at, const std::vector<std::size_t>& folders) {
+  const std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t inbox = none;
+  for (std::size_t i : folders)
+    if (inbox == none && at(i)["role"].asString() == "inbox") inbox = i;
+  if (inbox == none) return;
+  const std::string inboxId = at(inbox)["id"].asString();
+  bool needed = at(inbox)["title"].asString() != "Vault";
+  for (std::size_t i : folders) {
+    if (needed) break;
+    if (i != inbox) needed = at(i)["parent"].isNull() || at(i)["role"].asString() == "daily";
+  }
+  if (!needed) return;
+  at(inbox) = json::withMember(at(inbox), "title", Value("Vault"));
+  for (std::size_t i : folders) {
+    if (i == inbox) continue;
+    Record& r = at(i);
+    if (!r.find("parent") || r["parent"].isNull()) r = json::withMember(r, "parent", Value(inboxId));
+    if (r["role"].asString() == "daily")
+      r = json::withMember(json::withMember(r, "role", std::nullopt), "locked", Value(false));
+  }
+}
+
+}  // namespace
+
+std::optional<OpError> validateDocument(const Value& doc) { return checkDocument(doc, nullptr); }
+
 std::vector<Record> rootNormalize(std::vector<Record> recs) {
-  auto isNotesFolder = [](const Record& r) {
-    return r["type"].asString() == "folder" && r["tree"].asString() == "notes";
-  };
-  std::size_t inbox = recs.size();
-  for (std::size_t i = 0; i < recs.size() && inbox == recs.size(); ++i)
-    if (isNotesFolder(recs[i]) && recs[i]["role"].asString() == "inbox") inbox = i;
-  if (inbox == recs.size()) return recs;
-  const std::string inboxId = recs[inbox]["id"].asString();
-  bool needed = recs[inbox]["title"].asString() != "Vault";
-  for (std::size_t i = 0; i < recs.size() && !needed; ++i) {
-    if (i == inbox || !isNotesFolder(recs[i])) continue;
-    needed = recs[i]["parent"].isNull() || recs[i]["role"].asString() == "daily";
-  }
-  if (!needed) return recs;
-  recs[inbox] = json::withMember(recs[inbox], "title", Value("Vault"));
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    if (i == inbox || !isNotesFolder(recs[i])) continue;
-    if (!recs[i].find("parent") || recs[i]["parent"].isNull())
-      recs[i] = json::withMember(recs[i], "parent", Value(inboxId));
-    if (recs[i]["role"].asString() == "daily") {
-      recs[i] = json::withMember(json::withMember(recs[i], "role", std::nullopt), "locked", Value(false));
-    }
-  }
+  std::vector<std::size_t> folders;
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (recs[i]["type"].asString() == "folder" && recs[i]["tree"].asString() == "notes") folders.push_back(i);
+  normalizeRoot([&](std::size_t i) -> Record& { return recs[i]; }, folders);
   return recs;
 }
 
@@ -387,9 +413,11 @@ Result<LoadedVault> loadDocument(const Value& input) {
     if (auto error = checkVersion1Document(input)) return *error;
     doc = convertVersion1(input);
   }
-  if (auto error = validateDocument(doc)) return *error;
+  RecordPass pass;
+  pass.records.reserve(doc["recs"].size());
+  if (auto error = checkDocument(doc, &pass)) return *error;
+  normalizeRoot([&](std::size_t i) -> Record& { return pass.records[i].second; }, pass.notesFolders);
 
-  std::vector<Record> recs = rootNormalize(doc["recs"].items());
   std::vector<std::pair<std::string, Value>> bodies;
   bodies.reserve(doc["bodies"].size());
   for (const Value& b : doc["bodies"].items()) bodies.emplace_back(b.items()[0].asString(), b.items()[1]);
@@ -406,7 +434,7 @@ Result<LoadedVault> loadDocument(const Value& input) {
       rest.emplace_back(key, value);
     }
   }
-  return LoadedVault{VaultState::make(recs, bodies, revision), Value(std::move(rest))};
+  return LoadedVault{VaultState::make(std::move(pass.records), std::move(bodies), revision), Value(std::move(rest))};
 }
 
 std::string writeDocument(const VaultState& state, const Value& rest) {

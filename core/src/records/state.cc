@@ -21,6 +21,13 @@ VaultState::EntryPtr makeEntry(const Record& record) {
   return e;
 }
 
+VaultState::EntryPtr makeEntry(std::string id, Record record) {
+  auto e = std::make_shared<VaultState::Entry>();
+  e->id = std::move(id);
+  e->record = std::move(record);
+  return e;
+}
+
 VaultState::BodyPtr makeBody(json::Value text) {
   auto b = std::make_shared<VaultState::BodyEntry>();
   b->value = std::move(text);
@@ -68,13 +75,21 @@ StatePtr VaultState::make(const std::vector<Record>& records,
 StatePtr VaultState::make(const std::vector<Record>& records,
                           const std::vector<std::pair<std::string, json::Value>>& bodies,
                           std::int64_t rev) {
+  std::vector<std::pair<std::string, Record>> withIds;
+  withIds.reserve(records.size());
+  for (const Record& r : records) withIds.emplace_back(r["id"].asString(), r);
+  return make(std::move(withIds), std::vector<std::pair<std::string, json::Value>>(bodies), rev);
+}
+
+StatePtr VaultState::make(std::vector<std::pair<std::string, Record>>&& records,
+                          std::vector<std::pair<std::string, json::Value>>&& bodies, std::int64_t rev) {
   auto s = std::make_shared<VaultState>();
   PersistentMap<std::uint64_t>::Base seqs;
   seqs.reserve(records.size());
   std::vector<EntryPtr> entries;
   entries.reserve(records.size());
-  for (const Record& r : records) {
-    EntryPtr e = makeEntry(r);
+  for (auto& [id, record] : records) {
+    EntryPtr e = makeEntry(std::move(id), std::move(record));
     auto [at, added] = seqs.try_emplace(e->id, entries.size());
     if (added)
       entries.push_back(std::move(e));
@@ -85,7 +100,7 @@ StatePtr VaultState::make(const std::vector<Record>& records,
   s->seqOf_ = PersistentMap<std::uint64_t>(std::move(seqs));
   PersistentMap<BodyPtr>::Base bodyMap;
   bodyMap.reserve(bodies.size());
-  for (const auto& [id, text] : bodies) bodyMap.insert_or_assign(id, makeBody(text));
+  for (auto& [id, text] : bodies) bodyMap.insert_or_assign(std::move(id), makeBody(std::move(text)));
   s->bodies_ = PersistentMap<BodyPtr>(std::move(bodyMap));
   s->rev_ = rev;
   s->epoch_ = freshEpoch();

@@ -72,6 +72,9 @@ class VaultState {
   // The same with the texts as JSON strings, shared rather than copied.
   static StatePtr make(const std::vector<Record>& records,
                        const std::vector<std::pair<std::string, json::Value>>& bodies, std::int64_t rev);
+  // The same with each record's identifier beside it, taking both lists over.
+  static StatePtr make(std::vector<std::pair<std::string, Record>>&& records,
+                       std::vector<std::pair<std::string, json::Value>>&& bodies, std::int64_t rev);
 
   // The record stored under exactly this identifier; nullptr for none or "".
   const Record* getRecord(std::string_view id) const;
