@@ -223,10 +223,11 @@ async function checkMaximize() {
 async function checkCloseRequest(display) {
   // Capturing at the window runs before the page's own close flow, which would save and close.
   await run(`window.__closeRequests = 0;
-             addEventListener('quarn-close-request', (event) => {
+             window.__countClose = (event) => {
                event.stopImmediatePropagation();
                window.__closeRequests += 1;
-             }, true);`);
+             };
+             addEventListener('quarn-close-request', window.__countClose, true);`);
   const closer = start('wmctrl', ['-c', 'Vantu Folian'], { env: { ...process.env, DISPLAY: display } });
   await once(closer, 'exit');
   const raised = await waitFor('the close request', () => run('return window.__closeRequests === 1;')).catch(
@@ -244,6 +245,7 @@ async function checkCloseRequest(display) {
     clicked === 2 && (await handles()).length === 1,
     clicked,
   );
+  await run(`removeEventListener('quarn-close-request', window.__countClose, true);`);
 }
 
 async function checkGuard() {

@@ -25,9 +25,18 @@ root.render(
   </main>,
 );
 
+// Until the vault takes over there is nothing to save, so a close request
+// closes at once; without this a window asked to close while starting would stay.
+const platform = browserPlatform();
+const closeAtOnce = () => {
+  void platform.invokeHost?.('quarn_window', { action: 'close' });
+};
+window.addEventListener('quarn-close-request', closeAtOnce);
+
 loadCore().then(
   (core) => {
-    const vault = new VaultWindow(core, browserPlatform());
+    window.removeEventListener('quarn-close-request', closeAtOnce);
+    const vault = new VaultWindow(core, platform);
     root.render(
       <StrictMode>
         <VaultApp vault={vault} />
