@@ -7,9 +7,27 @@ const paths: Record<IconName, string> = {
   lock: 'M5 11h14v10H5zM8 11V7a4 4 0 0 1 8 0v4',
   download: 'M12 3v12M7 10l5 5 5-5M4 21h16',
   upload: 'M12 21V9M7 14l5-5 5 5M4 3h16',
+  close: 'M6 6l12 12M18 6L6 18',
+  check: 'M5 12.5l4.5 4.5L19 7',
+  'chevron-left': 'M15 6l-6 6 6 6',
+  'chevron-right': 'M9 6l6 6-6 6',
+  more: 'M5 12h.01M12 12h.01M19 12h.01',
+  calendar: 'M4 6h16v14H4zM4 10h16M8 3v4M16 3v4',
 };
 
-export type IconName = 'sun' | 'moon' | 'cog' | 'lock' | 'download' | 'upload';
+export type IconName =
+  | 'sun'
+  | 'moon'
+  | 'cog'
+  | 'lock'
+  | 'download'
+  | 'upload'
+  | 'close'
+  | 'check'
+  | 'chevron-left'
+  | 'chevron-right'
+  | 'more'
+  | 'calendar';
 
 export function Icon({ name }: { name: IconName }) {
   return (
