@@ -3,8 +3,10 @@
 // fails. Every test serves the page on a port of its own, so each starts on
 // an origin with empty storage.
 
+import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
+import type { Writable } from 'node:stream';
 import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
@@ -103,6 +105,32 @@ async function protectedVault(setup?: (page: Page) => Promise<void>): Promise<Op
 
 async function readDownload(download: Download): Promise<string> {
   return readFileSync(await download.path(), 'utf8');
+}
+
+const cli = path.join(webRoot, '../build/bin/folian');
+
+/** `folian backup open` on a file, the passphrase written to its descriptor 3. */
+function openWithCli(
+  file: string,
+  passphrase: string,
+): Promise<{ status: number | null; stdout: string; stderr: string }> {
+  if (!existsSync(cli)) throw new Error(`no ${cli}: run \`make build\``);
+  const child = spawn(cli, ['backup', 'open', '--passphrase-fd', '3', file], {
+    stdio: ['ignore', 'pipe', 'pipe', 'pipe'],
+  });
+  let stdout = '';
+  let stderr = '';
+  child.stdout?.on('data', (chunk: Buffer) => (stdout += chunk.toString()));
+  child.stderr?.on('data', (chunk: Buffer) => (stderr += chunk.toString()));
+  const secret = child.stdio[3] as Writable;
+  // A tool that exits before reading closes the pipe; its status tells the story.
+  secret.on('error', () => undefined);
+  secret.end(`${passphrase}\n`);
+  return new Promise((resolve) => {
+    child.on('close', (status) => {
+      resolve({ status, stdout, stderr });
+    });
+  });
 }
 
 async function chooseBackup(page: Page, text: string, passphrase: string) {
@@ -221,6 +249,10 @@ describe('backups', () => {
     expect(download.suggestedFilename()).toMatch(/^vantu-folian-\d{4}-\d{2}-\d{2}\.quarn$/);
     const backup = await readDownload(download);
     expect(backup).toBe(current);
+    // The command-line tool opens the same file with the same passphrase.
+    const opened = await openWithCli(await download.path(), PASSPHRASE);
+    expect(opened.status, opened.stderr).toBe(0);
+    expect(JSON.parse(opened.stdout)).toMatchObject({ version: 2 });
     await page.getByText('Backup download started. Check that the file was saved.').waitFor();
 
     // Change the vault: the dark theme is stored in it.
