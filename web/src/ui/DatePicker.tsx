@@ -1,0 +1,318 @@
+// The date picker: a typed date read by the core, shortcut buttons, and a
+// Monday-first month calendar (or a year of months in month mode). Picking
+// closes the picker first, then reports the Day, the Month or null.
+
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import type { CoreClient } from '../core/client.ts';
+import type { Day, Month } from '../core/dateTypes.ts';
+import {
+  addDays,
+  addMonths,
+  addMonthsToMonth,
+  isWeekend,
+  MONTH_NAMES,
+  MONTH_SHORT,
+  monthGrid,
+  monthOf,
+  monthTitle,
+  moveDay,
+  moveMonth,
+  WEEKDAY_NAMES,
+  weekStart,
+} from './calendar.ts';
+import { Icon } from './Icon.tsx';
+
+/** The core's date functions the picker reads and formats with. */
+export type DateHelpers = Pick<CoreClient, 'dateParseDay' | 'dateParseMonth' | 'dateBatch'>;
+
+export interface DateRequest {
+  kind: 'date';
+  label: string;
+  /** A Day, or a Month in month mode. */
+  value?: string | null;
+  near?: Day;
+  month?: boolean;
+  /** Absent counts as true. */
+  allowClear?: boolean;
+  onpick: (value: string | null) => void;
+}
+
+interface Props {
+  request: DateRequest;
+  dates: DateHelpers;
+  today: Day;
+  /** Typed before the field took focus. */
+  initialQuery?: string;
+  onClose: () => void;
+}
+
+const PLACEHOLDER_MONTH = 'aug, 8. 2026, 2026-08';
+const PLACEHOLDER_NEAR = '12. 10., 12. 10. 2026, yesterday';
+const PLACEHOLDER = 'fri, jutri, 1. 11., +7d';
+
+function parse(request: DateRequest, dates: DateHelpers, today: Day, text: string): string | null {
+  if (text.trim() === '') return null;
+  const answer = request.month
+    ? dates.dateParseMonth(text, request.near ?? today)
+    : dates.dateParseDay(text, today, request.near);
+  return answer.ok ? answer.value : null;
+}
+
+/** Each value formatted as the picker shows it, in one crossing to the core. */
+function formatAll(dates: DateHelpers, today: Day, month: boolean, values: readonly string[]): string[] {
+  const answer = dates.dateBatch(values.map((v) => ({ fn: month ? 'monthLabel' : 'shortDate', args: [v, today] })));
+  return values.map((v, i) => {
+    const text = answer.ok ? answer.value[i] : null;
+    return typeof text === 'string' ? text : v;
+  });
+}
+
+export function DatePicker({ request, dates, today, initialQuery = '', onClose }: Props) {
+  const monthMode = request.month === true;
+  const start = request.value ?? request.near ?? today;
+  const [text, setText] = useState(initialQuery);
+  const [shown, setShown] = useState<Month>(monthOf(start.length === 7 ? `${start}-01` : start));
+  const [focusDay, setFocusDay] = useState<Day>(
+    start.length === 7 ? `${start}-01` : monthMode ? `${monthOf(start)}-01` : start,
+  );
+  const gridFocus = useRef(false);
+  const gridRef = useRef<HTMLDivElement>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+
+  useLayoutEffect(() => {
+    inputRef.current?.focus();
+  }, []);
+
+  useEffect(() => {
+    if (!gridFocus.current) return;
+    gridRef.current?.querySelector<HTMLElement>('[tabindex="0"]')?.focus();
+  }, [focusDay]);
+
+  const pick = (value: string | null) => {
+    onClose();
+    request.onpick(value);
+  };
+
+  const parsed = parse(request, dates, today, text);
+  const shortcuts: [string, string][] = monthMode
+    ? [
+        ['This month', monthOf(today)],
+        ['Last month', monthOf(addMonths(today, -1))],
+      ]
+    : request.near !== undefined
+      ? [
+          ['Today', today],
+          ['Yesterday', addDays(today, -1)],
+        ]
+      : [
+          ['Today', today],
+          ['Tomorrow', addDays(today, 1)],
+          ['This weekend', parse(request, dates, today, 'weekend') ?? today],
+          ['Next week', addDays(weekStart(today), 7)],
+        ];
+  const formatted = formatAll(dates, today, monthMode, [
+    ...shortcuts.map(([, v]) => v),
+    ...(parsed === null ? [] : [parsed]),
+  ]);
+
+  const onFieldKey = (event: KeyboardEvent) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      if (parsed !== null) pick(parsed);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      onClose();
+    }
+  };
+
+  const onGridKey = (event: KeyboardEvent) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      onClose();
+      return;
+    }
+    if (monthMode) {
+      const next = moveMonth(monthOf(focusDay), event.key);
+      if (next === null) return;
+      event.preventDefault();
+      gridFocus.current = true;
+      setFocusDay(`${next}-01`);
+      setShown(next);
+      return;
+    }
+    const next = moveDay(focusDay, event.key, event.shiftKey);
+    if (next === null) return;
+    event.preventDefault();
+    gridFocus.current = true;
+    setFocusDay(next);
+    setShown(monthOf(next));
+  };
+
+  const shift = (months: number) => {
+    const next = addMonthsToMonth(shown, months);
+    setShown(next);
+    setFocusDay(monthMode ? `${next}-01` : addMonths(focusDay, months));
+  };
+
+  const clearLabel = monthMode ? 'No month' : 'No date';
+  const year = shown.slice(0, 4);
+
+  return (
+    <div className="date-picker">
+      <input
+        ref={inputRef}
+        className="input"
+        type="text"
+        aria-label={request.label}
+        placeholder={monthMode ? PLACEHOLDER_MONTH : request.near !== undefined ? PLACEHOLDER_NEAR : PLACEHOLDER}
+        value={text}
+        onChange={(e) => {
+          setText(e.target.value);
+        }}
+        onKeyDown={onFieldKey}
+      />
+      {text.trim() === '' ? null : (
+        <p className="picker-result" data-error={parsed === null ? '' : undefined}>
+          {parsed === null ? (monthMode ? 'Not a month' : 'Not a date') : formatted[shortcuts.length]}
+        </p>
+      )}
+      <div className="date-shortcuts">
+        {shortcuts.map(([label, value], i) => (
+          <button
+            key={label}
+            type="button"
+            className="picker-entry"
+            onClick={() => {
+              pick(value);
+            }}
+          >
+            <span>{label}</span>
+            <span className="picker-hint">{formatted[i]}</span>
+          </button>
+        ))}
+        {request.allowClear === false ? null : (
+          <button
+            type="button"
+            className="picker-entry"
+            onClick={() => {
+              pick(null);
+            }}
+          >
+            <span>{clearLabel}</span>
+          </button>
+        )}
+      </div>
+      <div className="calendar-head">
+        <h2 className="calendar-title" aria-live="polite">
+          {monthMode ? year : monthTitle(shown)}
+        </h2>
+        <button
+          type="button"
+          className="tool"
+          aria-label={monthMode ? 'Previous year' : 'Previous month'}
+          onClick={() => {
+            shift(monthMode ? -12 : -1);
+          }}
+        >
+          <Icon name="chevron-left" />
+        </button>
+        <button
+          type="button"
+          className="tool"
+          aria-label={monthMode ? 'Next year' : 'Next month'}
+          onClick={() => {
+            shift(monthMode ? 12 : 1);
+          }}
+        >
+          <Icon name="chevron-right" />
+        </button>
+      </div>
+      {monthMode ? (
+        <div
+          ref={gridRef}
+          className="month-grid"
+          role="grid"
+          aria-label="Months"
+          onKeyDown={onGridKey}
+          onBlur={() => {
+            gridFocus.current = false;
+          }}
+        >
+          {[0, 1, 2, 3].map((row) => (
+            <div role="row" key={row}>
+              {[0, 1, 2].map((col) => {
+                const index = row * 3 + col;
+                const month = `${year}-${String(index + 1).padStart(2, '0')}`;
+                return (
+                  <button
+                    key={month}
+                    type="button"
+                    role="gridcell"
+                    className="calendar-cell"
+                    aria-label={`${MONTH_NAMES[index] ?? ''} ${year}`}
+                    aria-selected={month === request.value}
+                    data-today={month === monthOf(today) ? '' : undefined}
+                    data-picked={month === request.value ? '' : undefined}
+                    tabIndex={month === monthOf(focusDay) ? 0 : -1}
+                    onClick={() => {
+                      pick(month);
+                    }}
+                  >
+                    {MONTH_SHORT[index]}
+                  </button>
+                );
+              })}
+            </div>
+          ))}
+        </div>
+      ) : (
+        <div
+          ref={gridRef}
+          className="day-grid"
+          role="grid"
+          aria-label="Days"
+          onKeyDown={onGridKey}
+          onBlur={() => {
+            gridFocus.current = false;
+          }}
+        >
+          <div role="row" className="weekdays">
+            {WEEKDAY_NAMES.map((name) => (
+              <span key={name} role="columnheader">
+                {name}
+              </span>
+            ))}
+          </div>
+          {[0, 1, 2, 3, 4, 5].map((week) => (
+            <div role="row" key={week}>
+              {monthGrid(shown)
+                .slice(week * 7, week * 7 + 7)
+                .map((day) => (
+                  <button
+                    key={day}
+                    type="button"
+                    role="gridcell"
+                    className="calendar-cell"
+                    aria-label={day}
+                    aria-selected={day === request.value}
+                    data-outside={monthOf(day) === shown ? undefined : ''}
+                    data-today={day === today ? '' : undefined}
+                    data-picked={day === request.value ? '' : undefined}
+                    data-weekend={isWeekend(day) ? '' : undefined}
+                    tabIndex={day === focusDay ? 0 : -1}
+                    onClick={() => {
+                      pick(day);
+                    }}
+                  >
+                    {Number(day.slice(8, 10))}
+                  </button>
+                ))}
+            </div>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
