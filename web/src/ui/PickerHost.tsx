@@ -1,0 +1,104 @@
+// The picker host: the open picker beside its anchor (or at the window's upper
+// middle; a bottom sheet over a backdrop on phones) on the picker layer. The
+// date picker is built in; the other kinds come from their features.
+
+import { useEffect, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from 'react';
+import type { Day } from '../core/dateTypes.ts';
+import { DatePicker, type DateHelpers } from './DatePicker.tsx';
+import type { LayerStack } from './layers.ts';
+import { pickerPoint } from './placement.ts';
+import type { OpenPicker, OtherPickerRequest, PickerStore } from './pickerStore.ts';
+import { standsBack } from './standBack.ts';
+import { useFloating, usePhone } from './useFloating.ts';
+
+export interface PickerContentProps {
+  request: OtherPickerRequest;
+  initialQuery: string;
+  close: () => void;
+}
+
+interface Props {
+  store: PickerStore;
+  layers: LayerStack;
+  dates: DateHelpers;
+  today: () => Day;
+  /** The pickers of other kinds, by kind. */
+  kinds?: Partial<Record<OtherPickerRequest['kind'], (props: PickerContentProps) => ReactNode>>;
+}
+
+export function PickerHost(props: Props) {
+  const picker = useSyncExternalStore(props.store.subscribe, props.store.current);
+  if (picker === null) return null;
+  return <Picker key={picker.id} picker={picker} {...props} />;
+}
+
+function Picker({ picker, store, layers, dates, today, kinds }: Props & { picker: OpenPicker }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const phone = usePhone();
+  const [initialQuery] = useState(() => store.takeQuery());
+  const [point] = useState(() => pickerPoint({ width: window.innerWidth, height: window.innerHeight }));
+  const placement = useFloating(ref, picker.anchor, point, !phone);
+  const { request } = picker;
+  const close = () => {
+    store.closePicker();
+  };
+
+  useEffect(() => {
+    const unregister = layers.register('picker', () => {
+      store.closePicker();
+    });
+    const onPointer = (event: PointerEvent) => {
+      const target = event.target;
+      if (!(target instanceof Node) || standsBack()) return;
+      if (ref.current?.contains(target) || picker.anchor?.contains(target)) return;
+      store.closePicker(false);
+    };
+    document.addEventListener('pointerdown', onPointer, true);
+    return () => {
+      unregister();
+      document.removeEventListener('pointerdown', onPointer, true);
+    };
+  }, [layers, store, picker.anchor]);
+
+  let content: ReactNode;
+  if (request.kind === 'date') {
+    content = (
+      <DatePicker request={request} dates={dates} today={today()} initialQuery={initialQuery} onClose={close} />
+    );
+  } else {
+    content = kinds?.[request.kind]?.({ request, initialQuery, close }) ?? null;
+  }
+
+  const style: CSSProperties | undefined = phone
+    ? undefined
+    : {
+        left: placement?.x ?? 0,
+        top: placement?.y ?? 0,
+        maxHeight: placement?.maxHeight,
+        visibility: placement === null ? 'hidden' : undefined,
+      };
+  const box = (
+    <div
+      ref={ref}
+      className={`picker floating${request.kind === 'date' ? ' picker-wide' : ''}${phone ? ' bottom-sheet' : ''}`}
+      role="dialog"
+      aria-label={request.label}
+      style={style}
+      onKeyDown={(event) => {
+        if (event.key !== 'Escape' || standsBack()) return;
+        event.preventDefault();
+        event.stopPropagation();
+        close();
+      }}
+    >
+      {content}
+    </div>
+  );
+  if (!phone) return box;
+  return (
+    <div className="sheet-backdrop">
+      <button type="button" className="backdrop-button" aria-label="Close" onClick={close} />
+      {box}
+    </div>
+  );
+}

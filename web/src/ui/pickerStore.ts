@@ -1,0 +1,88 @@
+// The one open picker of a window. Opening replaces the open picker and, unless
+// the caller handles typing itself, collects the characters typed before the
+// picker's field takes focus, so that quick typing is not lost.
+
+import type { DateRequest } from './DatePicker.tsx';
+
+/** Requests of the kinds whose contents their features bring. */
+export interface OtherPickerRequest {
+  kind: 'folder' | 'relation' | 'options';
+  label?: string;
+  [key: string]: unknown;
+}
+
+export type PickerRequest = DateRequest | OtherPickerRequest;
+
+export interface OpenPicker {
+  id: number;
+  request: PickerRequest;
+  anchor: HTMLElement | null;
+}
+
+export class PickerStore {
+  private open: OpenPicker | null = null;
+  private readonly listeners = new Set<() => void>();
+  private counter = 0;
+  private typed = '';
+  private stopCollecting: (() => void) | null = null;
+
+  constructor(private readonly target: Pick<Document, 'addEventListener' | 'removeEventListener'> = document) {}
+
+  readonly current = (): OpenPicker | null => this.open;
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  openPicker(request: PickerRequest, anchor: HTMLElement | null = null, options: { ownTyping?: boolean } = {}): void {
+    this.stop();
+    this.typed = '';
+    this.open = { id: ++this.counter, request, anchor };
+    if (!options.ownTyping) this.collect();
+    this.changed();
+  }
+
+  /** Closes the picker; focus returns to its anchor unless `refocus` is false. */
+  closePicker(refocus = true): void {
+    const open = this.open;
+    if (open === null) return;
+    this.stop();
+    this.open = null;
+    this.changed();
+    if (refocus && open.anchor?.isConnected) open.anchor.focus();
+  }
+
+  /** The text typed since opening; collecting stops, as the field now has focus. */
+  takeQuery(): string {
+    this.stop();
+    const typed = this.typed;
+    this.typed = '';
+    return typed;
+  }
+
+  private collect(): void {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) return;
+      if (event.key === 'Backspace') this.typed = this.typed.slice(0, -1);
+      else if (/^.$/su.test(event.key)) this.typed += event.key;
+      else return;
+      event.preventDefault();
+    };
+    this.target.addEventListener('keydown', onKey, true);
+    this.stopCollecting = () => {
+      this.target.removeEventListener('keydown', onKey, true);
+    };
+  }
+
+  private stop(): void {
+    this.stopCollecting?.();
+    this.stopCollecting = null;
+  }
+
+  private changed(): void {
+    for (const listener of [...this.listeners]) listener();
+  }
+}

@@ -1,0 +1,71 @@
+// Where floating boxes go: menus and pickers beside their anchor or at a
+// point, tooltips centred on their element. Pure: sizes in, position out.
+
+export interface Size {
+  width: number;
+  height: number;
+}
+
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+export interface Placement {
+  x: number;
+  y: number;
+  maxHeight: number;
+}
+
+const EDGE = 8;
+const GAP = 4;
+
+function clamp(value: number, low: number, high: number): number {
+  return Math.max(low, Math.min(value, high));
+}
+
+/**
+ * A menu's or picker's place: x at the anchor's left (or the point's x) kept
+ * 8 px inside the window; below the anchor when it fits, else above when it
+ * fits, else in the larger of the two spaces with its height limited to it.
+ * Without an anchor, y is the point's y kept inside the window.
+ */
+export function placeFloating(box: Size, win: Size, anchor: Box | null, point: Point = { x: 0, y: 0 }): Placement {
+  const x = clamp(anchor?.left ?? point.x, EDGE, Math.max(EDGE, win.width - EDGE - box.width));
+  if (anchor === null) {
+    return {
+      x,
+      y: clamp(point.y, EDGE, Math.max(EDGE, win.height - EDGE - box.height)),
+      maxHeight: win.height - 2 * EDGE,
+    };
+  }
+  const below = win.height - EDGE - (anchor.bottom + GAP);
+  const above = anchor.top - GAP - EDGE;
+  if (box.height <= below) return { x, y: anchor.bottom + GAP, maxHeight: below };
+  if (box.height <= above) return { x, y: anchor.top - GAP - box.height, maxHeight: above };
+  if (above > below) return { x, y: EDGE, maxHeight: above };
+  return { x, y: anchor.bottom + GAP, maxHeight: below };
+}
+
+/** A picker opened without an anchor: centred on a 320 px box, a fifth of the way down. */
+export function pickerPoint(win: Size): Point {
+  return { x: win.width / 2 - 160, y: win.height * 0.2 };
+}
+
+const TIP_GAP = 6;
+const TIP_ROOM = 32;
+
+/** A tooltip centred on its element: 6 px below when 32 px of room are left below, else 6 px above. */
+export function placeTooltip(tip: Size, win: Size, anchor: Box): Point {
+  const centre = (anchor.left + anchor.right) / 2;
+  const x = clamp(centre - tip.width / 2, EDGE, Math.max(EDGE, win.width - EDGE - tip.width));
+  const below = win.height - anchor.bottom >= TIP_ROOM;
+  return { x, y: below ? anchor.bottom + TIP_GAP : anchor.top - TIP_GAP - tip.height };
+}

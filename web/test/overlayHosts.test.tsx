@@ -1,0 +1,238 @@
+// @vitest-environment jsdom
+// The menu, picker and sheet hosts: keyboard, filtering, layers and focus.
+
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import type { DateHelpers } from '../src/ui/DatePicker.tsx';
+import { LayerStack } from '../src/ui/layers.ts';
+import { MenuHost } from '../src/ui/MenuHost.tsx';
+import type { MenuItem } from '../src/ui/menuModel.ts';
+import { MenuStore } from '../src/ui/menuStore.ts';
+import { PickerHost } from '../src/ui/PickerHost.tsx';
+import { PickerStore } from '../src/ui/pickerStore.ts';
+import { SheetFrame, SheetHost, type SheetLoader } from '../src/ui/SheetHost.tsx';
+
+afterEach(cleanup);
+
+const fold = (text: string) => text.toLowerCase().normalize('NFD').replace(/\p{M}/gu, '');
+
+function menuSetup(items: MenuItem[], options = {}) {
+  const store = new MenuStore();
+  const layers = new LayerStack();
+  render(
+    <>
+      <button type="button">Anchor</button>
+      <MenuHost store={store} layers={layers} fold={fold} />
+    </>,
+  );
+  const anchor = screen.getByRole('button', { name: 'Anchor' });
+  anchor.focus();
+  act(() => {
+    store.openMenu(anchor, items, options);
+  });
+  return { store, layers, anchor };
+}
+
+const active = () => document.querySelector('.menu-item[data-active]')?.textContent;
+const key = (k: string) => fireEvent.keyDown(document.activeElement ?? document.body, { key: k });
+
+describe('menu', () => {
+  const ran: string[] = [];
+  const item = (id: string, extra: Partial<MenuItem> = {}): MenuItem => ({
+    id,
+    label: id,
+    run: () => ran.push(id),
+    ...extra,
+  });
+  const ITEMS: MenuItem[] = [
+    { id: 'g', label: 'Move', group: true },
+    item('Rename'),
+    item('Archive', { disabled: 'Already archived' }),
+    item('Duplicate'),
+    { id: 's', label: '', separator: true },
+    item('Délete', { danger: true }),
+    item('Export as PDF', { searchOnly: true }),
+  ];
+
+  test('opens focused on the menu, first enabled entry highlighted; arrows cycle over enabled entries', () => {
+    menuSetup(ITEMS);
+    expect(document.activeElement?.getAttribute('role')).toBe('menu');
+    expect(screen.getByRole('menu').getAttribute('aria-label')).toBe('Actions');
+    expect(active()).toBe('Rename');
+    key('ArrowDown');
+    expect(active()).toBe('Duplicate');
+    key('ArrowDown');
+    key('ArrowDown');
+    expect(active()).toBe('Rename');
+    key('ArrowUp');
+    expect(active()).toBe('Délete');
+    key('Home');
+    expect(active()).toBe('Rename');
+    expect(screen.queryByText('Export as PDF')).toBeNull();
+    const archive = screen.getByRole('menuitem', { name: 'Archive' });
+    expect([archive.getAttribute('aria-disabled'), archive.dataset.tooltip]).toEqual(['true', 'Already archived']);
+  });
+
+  test('Enter runs after closing and gives focus back to the anchor', () => {
+    ran.length = 0;
+    const { anchor, layers } = menuSetup(ITEMS);
+    key('ArrowDown');
+    const order: string[] = [];
+    const duplicate = ITEMS[3];
+    if (duplicate) duplicate.run = () => order.push(document.activeElement === anchor ? 'anchor' : 'elsewhere');
+    key('Enter');
+    expect(order).toEqual(['anchor']);
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(layers.size).toBe(0);
+  });
+
+  test('the filter keeps folded matches under their heading, search-only ones from 2 characters, else “No match.”', () => {
+    const back = vi.fn();
+    menuSetup(ITEMS, { search: 'Filter actions…', back });
+    const filter = screen.getByRole('textbox', { name: 'Filter actions…' });
+    expect(document.activeElement).toBe(filter);
+    fireEvent.keyDown(filter, { key: 'Backspace' });
+    expect(back).toHaveBeenCalledOnce();
+    fireEvent.change(filter, { target: { value: 'E' } });
+    expect(Array.from(document.querySelectorAll('.menu-item, .menu-group')).map((e) => e.textContent)).toEqual([
+      'Move',
+      'Rename',
+      'Archive',
+      'Duplicate',
+      'Délete',
+    ]);
+    fireEvent.change(filter, { target: { value: 'ex' } });
+    expect(screen.getByRole('menuitem', { name: 'Export as PDF' })).toBeTruthy();
+    fireEvent.change(filter, { target: { value: 'DELE' } });
+    expect(active()).toBe('Délete');
+    fireEvent.change(filter, { target: { value: 'archi' } });
+    expect(screen.getByText('No match.')).toBeTruthy();
+  });
+
+  test('a keep entry toggles its check and stays open; Escape over a sheet closes only the menu', () => {
+    const store = new MenuStore();
+    const layers = new LayerStack();
+    const sheetClosed = vi.fn();
+    layers.register('sheet', sheetClosed);
+    render(<MenuHost store={store} layers={layers} fold={fold} />);
+    act(() => {
+      store.openMenu({ x: 10, y: 10 }, [item('Pinned', { keep: true, checked: false })]);
+    });
+    const pinned = screen.getByRole('menuitemcheckbox', { name: 'Pinned' });
+    key('Enter');
+    expect(pinned.getAttribute('aria-checked')).toBe('true');
+    act(() => {
+      layers.closeTop();
+    });
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(sheetClosed).not.toHaveBeenCalled();
+    expect(layers.top()).toBe('sheet');
+  });
+
+  test('Tab closes; a press outside closes; a press on the anchor does not', () => {
+    const { store, anchor } = menuSetup(ITEMS);
+    fireEvent.pointerDown(anchor);
+    expect(screen.getByRole('menu')).toBeTruthy();
+    fireEvent.pointerDown(document.body);
+    expect(screen.queryByRole('menu')).toBeNull();
+    act(() => {
+      store.openMenu(anchor, ITEMS);
+    });
+    key('Tab');
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+});
+
+test('typing right after opening a picker lands in its field', () => {
+  const store = new PickerStore();
+  const layers = new LayerStack();
+  const dates: DateHelpers = {
+    dateParseDay: () => ({ ok: true, value: null }),
+    dateParseMonth: () => ({ ok: true, value: null }),
+    dateBatch: (calls) => ({ ok: true, value: calls.map(() => '') }),
+  };
+  store.openPicker({ kind: 'date', label: 'Snooze until', onpick: () => undefined });
+  for (const k of ['f', 'x', 'Backspace', 'r', 'i']) fireEvent.keyDown(document.body, { key: k });
+  fireEvent.keyDown(document.body, { key: 'k', ctrlKey: true });
+  render(<PickerHost store={store} layers={layers} dates={dates} today={() => '2026-03-05'} />);
+  const field = screen.getByRole<HTMLInputElement>('textbox', { name: 'Snooze until' });
+  expect(field.value).toBe('fri');
+  expect(layers.top()).toBe('picker');
+  fireEvent.keyDown(field, { key: 'Escape' });
+  expect(screen.queryByRole('dialog')).toBeNull();
+  expect(layers.size).toBe(0);
+});
+
+describe('sheet host', () => {
+  function sheet(
+    lookup: (key: string) => SheetLoader | undefined,
+    extra: Partial<Parameters<typeof SheetHost>[0]> = {},
+  ) {
+    const layers = new LayerStack();
+    const onClose = vi.fn();
+    const onReload = vi.fn();
+    const onLoadFailure = vi.fn();
+    const view = render(
+      <SheetHost
+        kind="import-review"
+        args={{}}
+        lookup={lookup}
+        layers={layers}
+        onClose={onClose}
+        onReload={onReload}
+        onLoadFailure={onLoadFailure}
+        {...extra}
+      />,
+    );
+    return { layers, onClose, onReload, onLoadFailure, view };
+  }
+
+  test('a kind nobody registered shows the placeholder, a dialog named by its title; the sheet layer closes it', () => {
+    const { layers, onClose } = sheet(() => undefined);
+    const dialog = screen.getByRole('dialog', { name: 'Import review' });
+    expect(dialog.textContent).toContain('This sheet arrives with its unit.');
+    act(() => {
+      layers.closeTop();
+    });
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  test('a failed load offers Reload and starts the recovery', async () => {
+    const failure = new Error('chunk');
+    const { onReload, onLoadFailure } = sheet(() => () => Promise.reject(failure));
+    const reload = await screen.findByRole('button', { name: 'Reload' });
+    expect(reload.closest('[role="alert"]')?.textContent).toBe("Orvo couldn't load this part · Reload");
+    fireEvent.click(reload);
+    expect(onReload).toHaveBeenCalledOnce();
+    expect(onLoadFailure).toHaveBeenCalledWith(failure);
+  });
+
+  test('record kinds go to the record sheet; focus moves to its first field and back to the opener', async () => {
+    const opener = document.createElement('button');
+    document.body.append(opener);
+    opener.focus();
+    const keys: string[] = [];
+    const Record = ({ args, close }: { args: Readonly<Record<string, string>>; close: () => void }) => (
+      <SheetFrame title={`Todo ${args.id ?? ''}`} onClose={close}>
+        <input aria-label="Title" />
+      </SheetFrame>
+    );
+    const { view, onClose } = sheet(
+      (k) => {
+        keys.push(k);
+        return k === 'record' ? () => Promise.resolve({ default: Record }) : undefined;
+      },
+      { kind: 'todo', args: { id: 't1' } },
+    );
+    await screen.findByRole('dialog', { name: 'Todo t1' });
+    await waitFor(() => {
+      expect(document.activeElement).toBe(screen.getByRole('textbox', { name: 'Title' }));
+    });
+    expect(keys).toContain('record');
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledOnce();
+    view.unmount();
+    expect(document.activeElement).toBe(opener);
+    opener.remove();
+  });
+});
