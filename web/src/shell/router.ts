@@ -115,7 +115,9 @@ export class Router {
   /**
    * Moves to `hash` (a "#" is added when missing), following redirects first,
    * so a redirecting hash never becomes an entry of its own. Nothing happens
-   * when that is the current hash, unless `replace` is set.
+   * when that is the current hash, unless `replace` is set. The hash is kept
+   * in the form the webview's location reports it (spaces and non-ASCII
+   * characters percent-encoded), so it compares equal to the location later.
    */
   go(hash: string, options: GoOptions = {}): void {
     const target = fragmentForm(this.resolve(withMark(hash)));
