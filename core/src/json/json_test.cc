@@ -45,6 +45,8 @@ TEST(Json, RefusesWhatIsNotOneWellFormedValue) {
       "\"\xC3\x28\"",         // invalid UTF-8 inside a string
       "\"a\x01\"",            // raw control character
       std::string("\"a\0\"", 4),
+      std::string("{}\0{\"more\":1}", 14),  // a zero byte after a whole value
+      std::string("1\0", 2),
       "'single'",
   };
   for (const std::string& text : bad) {

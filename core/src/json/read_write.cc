@@ -222,6 +222,11 @@ Result<Value> parse(std::string_view text, ParseLimits limits) {
     message += rapidjson::GetParseError_En(r.Code());
     return OpError::invalid(std::move(message));
   }
+  // The reader takes a zero byte for the end of the text; one inside the
+  // text, after a complete value, must not hide what follows it.
+  if (in.Tell() != text.size())
+    return OpError::invalid("Not valid JSON at byte " + std::to_string(in.Tell()) +
+                            ": The document root must not be followed by other values.");
   return builder.take();
 }
 
