@@ -134,7 +134,7 @@ function Menu({
         top: placement?.y ?? 0,
         maxHeight: placement?.maxHeight,
         minWidth: options.minWidth,
-        visibility: placement === null ? 'hidden' : undefined,
+        opacity: placement === null ? 0 : undefined,
       };
   const label = options.label ?? 'Actions';
   const nothing = firstEnabled(shown) < 0;

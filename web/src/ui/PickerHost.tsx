@@ -75,7 +75,7 @@ function Picker({ picker, store, layers, dates, today, kinds }: Props & { picker
         left: placement?.x ?? 0,
         top: placement?.y ?? 0,
         maxHeight: placement?.maxHeight,
-        visibility: placement === null ? 'hidden' : undefined,
+        opacity: placement === null ? 0 : undefined,
       };
   const box = (
     <div
