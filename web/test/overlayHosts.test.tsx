@@ -11,6 +11,7 @@ import { MenuStore } from '../src/ui/menuStore.ts';
 import { PickerHost } from '../src/ui/PickerHost.tsx';
 import { PickerStore } from '../src/ui/pickerStore.ts';
 import { SheetFrame, SheetHost, type SheetLoader } from '../src/ui/SheetHost.tsx';
+import { TooltipHost } from '../src/ui/TooltipHost.tsx';
 
 afterEach(cleanup);
 
@@ -234,5 +235,57 @@ describe('sheet host', () => {
     view.unmount();
     expect(document.activeElement).toBe(opener);
     opener.remove();
+  });
+});
+
+describe('tooltips', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  test('shown 500 ms after the pointer enters, at once within 300 ms of another closing; pressing closes', () => {
+    vi.useFakeTimers();
+    render(
+      <>
+        <button type="button" data-tooltip="Lock" data-tooltip-kbd="Ctrl Shift L">
+          L
+        </button>
+        <button type="button" data-tooltip="Settings">
+          S
+        </button>
+        <TooltipHost />
+      </>,
+    );
+    const [lock, settings] = screen.getAllByRole('button');
+    if (lock === undefined || settings === undefined) throw new Error('buttons missing');
+    fireEvent.pointerOver(lock);
+    act(() => {
+      vi.advanceTimersByTime(499);
+    });
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(screen.getByRole('tooltip').textContent).toBe('LockCtrl Shift L');
+    fireEvent.pointerOut(lock, { relatedTarget: settings });
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(299);
+    });
+    fireEvent.pointerOver(settings);
+    expect(screen.getByRole('tooltip').textContent).toBe('Settings');
+    fireEvent.pointerDown(settings);
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(301);
+    });
+    fireEvent.focusIn(lock);
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(500);
+    });
+    expect(screen.getByRole('tooltip').textContent).toBe('LockCtrl Shift L');
+    fireEvent.focusOut(lock);
+    expect(screen.queryByRole('tooltip')).toBeNull();
   });
 });
