@@ -289,3 +289,69 @@ describe('tooltips', () => {
     expect(screen.queryByRole('tooltip')).toBeNull();
   });
 });
+
+describe('sheet frame', () => {
+  const noop = () => undefined;
+
+  test('Ctrl/⌘ Enter runs an enabled primary; a busy one or one needing the offline connection does not', () => {
+    const run = vi.fn();
+    const { rerender } = render(
+      <SheetFrame title="New bill" onClose={noop} primary={{ label: 'Create bill', run, online: true }}>
+        <input aria-label="Amount" />
+      </SheetFrame>,
+    );
+    const amount = screen.getByRole('textbox', { name: 'Amount' });
+    fireEvent.keyDown(amount, { key: 'Enter', metaKey: true });
+    fireEvent.keyDown(amount, { key: 'Enter' });
+    expect(run).toHaveBeenCalledOnce();
+    rerender(
+      <SheetFrame title="New bill" onClose={noop} offline primary={{ label: 'Create bill', run, online: true }}>
+        <input aria-label="Amount" />
+      </SheetFrame>,
+    );
+    const button = screen.getByRole('button', { name: /^Needs connection/ });
+    expect(button.hasAttribute('disabled')).toBe(true);
+    fireEvent.keyDown(amount, { key: 'Enter', ctrlKey: true });
+    rerender(
+      <SheetFrame title="New bill" onClose={noop} primary={{ label: 'Create bill', run, busy: true }}>
+        <input aria-label="Amount" />
+      </SheetFrame>,
+    );
+    fireEvent.keyDown(amount, { key: 'Enter', ctrlKey: true });
+    expect(run).toHaveBeenCalledOnce();
+  });
+
+  test('a Ctrl Enter pressed while the sheet is still loading is replayed once its frame has rendered', async () => {
+    const run = vi.fn();
+    let resolve: (module: { default: (props: { close: () => void }) => React.ReactNode }) => void = noop;
+    const loaded = new Promise<{ default: (props: { close: () => void }) => React.ReactNode }>((r) => {
+      resolve = r;
+    });
+    render(
+      <SheetHost
+        kind="bill"
+        args={{ new: '1' }}
+        lookup={() => () => loaded}
+        layers={new LayerStack()}
+        onClose={noop}
+        onReload={noop}
+      />,
+    );
+    fireEvent.keyDown(document.body, { key: 'Enter', ctrlKey: true });
+    expect(run).not.toHaveBeenCalled();
+    await act(async () => {
+      resolve({
+        default: ({ close }) => (
+          <SheetFrame title="New bill" onClose={close} primary={{ label: 'Create bill', run }}>
+            <input aria-label="Amount" />
+          </SheetFrame>
+        ),
+      });
+      await loaded;
+    });
+    await waitFor(() => {
+      expect(run).toHaveBeenCalledOnce();
+    });
+    expect(document.activeElement).toBe(screen.getByRole('textbox', { name: 'Amount' }));
+  });
+});

@@ -14,6 +14,7 @@ import {
   type ReactNode,
 } from 'react';
 import { Icon, type IconName } from './Icon.tsx';
+import { modHeld, modHint } from './keys.ts';
 import type { LayerStack } from './layers.ts';
 import { sheetModuleKey, sheetTitleOfKind } from './sheetAddress.ts';
 import { usePhone } from './useFloating.ts';
@@ -135,7 +136,36 @@ export function SheetHost(props: HostProps) {
     };
   }, []);
 
+  // A Ctrl/⌘ Enter pressed before the frame rendered (within 600 frames) is
+  // kept and replayed on the focused element once it has.
+  const early = useRef<{ ctrlKey: boolean; metaKey: boolean; shiftKey: boolean; altKey: boolean } | null>(null);
+  const renderedRef = useRef(false);
+  useEffect(() => {
+    let frames = 0;
+    let frame = requestAnimationFrame(function count() {
+      frames += 1;
+      if (frames < 600 && !renderedRef.current) frame = requestAnimationFrame(count);
+    });
+    const onKey = (event: KeyboardEvent) => {
+      if (renderedRef.current || frames >= 600 || event.key !== 'Enter' || !modHeld(event)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      early.current = {
+        ctrlKey: event.ctrlKey,
+        metaKey: event.metaKey,
+        shiftKey: event.shiftKey,
+        altKey: event.altKey,
+      };
+    };
+    document.addEventListener('keydown', onKey, true);
+    return () => {
+      cancelAnimationFrame(frame);
+      document.removeEventListener('keydown', onKey, true);
+    };
+  }, []);
+
   useLayoutEffect(() => {
+    renderedRef.current = rendered;
     let frames = 0;
     let frame = 0;
     const tryFocus = () => {
@@ -145,9 +175,17 @@ export function SheetHost(props: HostProps) {
         frame = requestAnimationFrame(tryFocus);
         return;
       }
-      if (root.contains(document.activeElement)) return;
-      const target = phone ? null : root.querySelector<HTMLElement>(FOCUS_TARGETS);
-      (target ?? root).focus();
+      if (!root.contains(document.activeElement)) {
+        const target = phone ? null : root.querySelector<HTMLElement>(FOCUS_TARGETS);
+        (target ?? root).focus();
+      }
+      const replay = early.current;
+      if (rendered && replay !== null) {
+        early.current = null;
+        document.activeElement?.dispatchEvent(
+          new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true, ...replay }),
+        );
+      }
     };
     tryFocus();
     return () => {
@@ -218,34 +256,126 @@ export function SheetHost(props: HostProps) {
   );
 }
 
+export interface SheetAction {
+  label: string;
+  run: () => void;
+  disabled?: boolean;
+  busy?: boolean;
+  danger?: boolean;
+  /** Needs the connection: shows "Needs connection" and does not run while offline. */
+  online?: boolean;
+}
+
 interface FrameProps {
   title: string;
   icon?: IconName;
   onClose: () => void;
   children: ReactNode;
+  /** Shown above the scrolling body. */
+  meta?: ReactNode;
+  /** Extra footer content between the secondary and the primary button. */
   footer?: ReactNode;
+  primary?: SheetAction;
+  secondary?: SheetAction;
+  /** Opens the sheet's "More" menu at the button; no button without it. */
+  onMore?: (anchor: HTMLElement) => void;
+  /** The connection is down. */
+  offline?: boolean;
 }
 
-/** The common layout of sheets: header with the title and "Close", the scrolling body, an optional footer. */
-export function SheetFrame({ title, icon, onClose, children, footer }: FrameProps) {
+function runnable(action: SheetAction | undefined, offline: boolean): action is SheetAction {
+  return action !== undefined && !action.disabled && !action.busy && !(action.online && offline);
+}
+
+/**
+ * The common layout of sheets. On desktops: a header with the icon, the title,
+ * "More" and "Close", then the meta block, the scrolling body and a footer
+ * with the secondary, the extra content and the primary button. On phones: a
+ * handle, "Cancel", the title and the primary button. Ctrl/⌘ Enter runs the
+ * primary action when it is enabled and not busy.
+ */
+export function SheetFrame(props: FrameProps) {
+  const { title, icon, onClose, children, meta, footer, primary, secondary, onMore, offline = false } = props;
   const host = useContext(SheetContext);
   const rendered = host?.rendered;
+  const phone = usePhone();
   useEffect(() => {
     rendered?.();
   }, [rendered]);
+
+  const primaryButton =
+    primary === undefined ? null : (
+      <button
+        type="button"
+        className={primary.danger ? 'danger' : 'primary'}
+        disabled={!runnable(primary, offline)}
+        aria-keyshortcuts="Control+Enter Meta+Enter"
+        onClick={() => {
+          if (runnable(primary, offline)) primary.run();
+        }}
+      >
+        {primary.online && offline ? 'Needs connection' : primary.label}
+        {phone ? null : <kbd aria-hidden="true">{modHint('Enter')}</kbd>}
+      </button>
+    );
+
   return (
-    <>
-      <header className="sheet-header">
-        {icon === undefined ? null : <Icon name={icon} />}
-        <h2 id="sheet-title" className="sheet-title">
-          {title}
-        </h2>
-        <button type="button" className="tool" aria-label="Close" data-tooltip="Close" onClick={onClose}>
-          <Icon name="close" />
-        </button>
-      </header>
+    <div
+      className="sheet-frame"
+      onKeyDown={(event) => {
+        if (event.key !== 'Enter' || !modHeld(event)) return;
+        event.preventDefault();
+        if (runnable(primary, offline)) primary.run();
+      }}
+    >
+      {phone ? (
+        <header className="sheet-header sheet-header-phone">
+          <span className="sheet-handle" aria-hidden="true" />
+          <button type="button" className="quiet" onClick={onClose}>
+            Cancel
+          </button>
+          <h2 id="sheet-title" className="sheet-title">
+            {title}
+          </h2>
+          {primaryButton}
+        </header>
+      ) : (
+        <header className="sheet-header">
+          {icon === undefined ? null : <Icon name={icon} />}
+          <h2 id="sheet-title" className="sheet-title">
+            {title}
+          </h2>
+          {onMore === undefined ? null : (
+            <button
+              type="button"
+              className="tool"
+              aria-label="More"
+              data-tooltip="More"
+              onClick={(event) => {
+                onMore(event.currentTarget);
+              }}
+            >
+              <Icon name="more" />
+            </button>
+          )}
+          <button type="button" className="tool" aria-label="Close" data-tooltip="Close" onClick={onClose}>
+            <Icon name="close" />
+          </button>
+        </header>
+      )}
+      {meta === undefined ? null : <div className="sheet-meta">{meta}</div>}
       <div className="sheet-body">{children}</div>
-      {footer === undefined ? null : <footer className="sheet-footer">{footer}</footer>}
-    </>
+      {phone || (primary === undefined && secondary === undefined && footer === undefined) ? null : (
+        <footer className="sheet-footer">
+          {secondary === undefined ? null : (
+            <button type="button" disabled={!runnable(secondary, offline)} onClick={secondary.run}>
+              {secondary.label}
+            </button>
+          )}
+          <div className="sheet-footer-extra">{footer}</div>
+          {primaryButton}
+        </footer>
+      )}
+    </div>
   );
 }
