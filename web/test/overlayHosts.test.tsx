@@ -10,7 +10,8 @@ import type { MenuItem } from '../src/ui/menuModel.ts';
 import { MenuStore } from '../src/ui/menuStore.ts';
 import { PickerHost } from '../src/ui/PickerHost.tsx';
 import { PickerStore } from '../src/ui/pickerStore.ts';
-import { SheetFrame, SheetHost, type SheetLoader } from '../src/ui/SheetHost.tsx';
+import { SheetFrame, SheetHost, useSheetDraft, type SheetLoader } from '../src/ui/SheetHost.tsx';
+import { ToastStore } from '../src/ui/toastStore.ts';
 import { TooltipHost } from '../src/ui/TooltipHost.tsx';
 
 afterEach(cleanup);
@@ -354,4 +355,44 @@ describe('sheet frame', () => {
     });
     expect(document.activeElement).toBe(screen.getByRole('textbox', { name: 'Amount' }));
   });
+});
+
+test('closing a sheet with a draft offers “Draft discarded” with Undo, which reopens it with the draft', async () => {
+  const toasts = new ToastStore();
+  const onReopen = vi.fn();
+  const onClose = vi.fn();
+  const Editor = ({ close }: { close: () => void }) => {
+    const report = useSheetDraft();
+    return (
+      <SheetFrame title="Note" onClose={close}>
+        <input
+          aria-label="Text"
+          onChange={(e) => {
+            const text = e.target.value;
+            report({ dirty: true, snapshot: () => text });
+          }}
+        />
+      </SheetFrame>
+    );
+  };
+  render(
+    <SheetHost
+      kind="note"
+      args={{ id: 'n1' }}
+      lookup={() => () => Promise.resolve({ default: Editor })}
+      layers={new LayerStack()}
+      onClose={onClose}
+      onReload={() => undefined}
+      toasts={toasts}
+      onReopen={onReopen}
+    />,
+  );
+  fireEvent.change(await screen.findByRole('textbox', { name: 'Text' }), { target: { value: 'half a thought' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+  expect(onClose).toHaveBeenCalledOnce();
+  const [toast] = toasts.list();
+  expect(toast?.text).toBe('Draft discarded');
+  expect(toast?.action?.label).toBe('Undo');
+  toast?.action?.run();
+  expect(onReopen).toHaveBeenCalledWith('note', { id: 'n1' }, 'half a thought');
 });

@@ -16,6 +16,7 @@ import {
 import { Icon, type IconName } from './Icon.tsx';
 import { modHeld, modHint } from './keys.ts';
 import type { LayerStack } from './layers.ts';
+import type { ToastStore } from './toastStore.ts';
 import { sheetModuleKey, sheetTitleOfKind } from './sheetAddress.ts';
 import { usePhone } from './useFloating.ts';
 
@@ -53,8 +54,10 @@ interface HostProps {
   layers: LayerStack;
   /** Closes the sheet (the router's close sheet). */
   onClose: () => void;
-  /** A sheet closed with a draft: the caller offers "Draft discarded" with Undo. */
-  onDraftDiscarded?: (snapshot: unknown) => void;
+  /** Shows "Draft discarded" when a sheet closes with unsaved work. */
+  toasts?: Pick<ToastStore, 'toast'>;
+  /** "Undo" of that toast: reopens the same sheet with its draft handed back. */
+  onReopen?: (kind: string, args: Readonly<Record<string, string>>, draft: unknown) => void;
   /** Reloads the page ("Reload" after a failed load). */
   onReload: () => void;
   /** A module failed to load: the chunk-failure recovery starts. */
@@ -72,7 +75,7 @@ const FOCUS_TARGETS =
   'input:not([disabled]):not([type="hidden"]), textarea:not([disabled]), select:not([disabled]), [contenteditable="true"]';
 
 export function SheetHost(props: HostProps) {
-  const { kind, args, lookup, layers, onClose, onDraftDiscarded, onReload, onLoadFailure } = props;
+  const { kind, args, lookup, layers, onClose, toasts, onReopen, onReload, onLoadFailure } = props;
   const key = sheetModuleKey(kind, args);
   const registered = lookup(key) !== undefined;
   const lookupRef = useRef(lookup);
@@ -110,8 +113,18 @@ export function SheetHost(props: HostProps) {
   const close = () => {
     const report = draft.current;
     draft.current = null;
+    const kept = report?.dirty ? report.snapshot() : undefined;
     onClose();
-    if (report?.dirty) onDraftDiscarded?.(report.snapshot());
+    if (report?.dirty && toasts !== undefined) {
+      toasts.toast('Draft discarded', {
+        action: {
+          label: 'Undo',
+          run: () => {
+            onReopen?.(kind, args, kept);
+          },
+        },
+      });
+    }
   };
   const closeRef = useRef(close);
   useEffect(() => {
