@@ -1,6 +1,7 @@
-// One window's overlay state: the layer stack and the stores behind the
-// toast, confirm, menu and picker hosts, and the palette's open state. React-free; the workspace makes one
-// and hands it to `OverlayHosts` and to whatever opens overlays.
+// One window's overlay state: the layer stack, the stores behind the toast,
+// confirm, menu and picker hosts, and the palette's open state. React-free;
+// the workspace makes one and hands it to `OverlayHosts` and to whatever
+// opens overlays.
 
 import { ConfirmStore } from './confirmStore.ts';
 import { LayerStack } from './layers.ts';
