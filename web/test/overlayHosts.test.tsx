@@ -10,6 +10,7 @@ import type { MenuItem } from '../src/ui/menuModel.ts';
 import { MenuStore } from '../src/ui/menuStore.ts';
 import { PickerHost } from '../src/ui/PickerHost.tsx';
 import { PickerStore } from '../src/ui/pickerStore.ts';
+import type { OptionsRequest } from '../src/ui/OptionsPicker.tsx';
 import { SheetFrame, SheetHost, useSheetDraft, type SheetLoader } from '../src/ui/SheetHost.tsx';
 import { ToastStore } from '../src/ui/toastStore.ts';
 import { TooltipHost } from '../src/ui/TooltipHost.tsx';
@@ -156,7 +157,7 @@ test('typing right after opening a picker lands in its field', () => {
   store.openPicker({ kind: 'date', label: 'Snooze until', onpick: () => undefined });
   for (const k of ['f', 'x', 'Backspace', 'r', 'i']) fireEvent.keyDown(document.body, { key: k });
   fireEvent.keyDown(document.body, { key: 'k', ctrlKey: true });
-  render(<PickerHost store={store} layers={layers} dates={dates} today={() => '2026-03-05'} />);
+  render(<PickerHost store={store} layers={layers} dates={dates} today={() => '2026-03-05'} fold={fold} />);
   const field = screen.getByRole<HTMLInputElement>('textbox', { name: 'Snooze until' });
   expect(field.value).toBe('fri');
   expect(layers.top()).toBe('picker');
@@ -395,4 +396,54 @@ test('closing a sheet with a draft offers “Draft discarded” with Undo, which
   expect(toast?.action?.label).toBe('Undo');
   toast?.action?.run();
   expect(onReopen).toHaveBeenCalledWith('note', { id: 'n1' }, 'half a thought');
+});
+
+describe('options picker', () => {
+  function openOptions(request: Partial<OptionsRequest>, typed = '') {
+    const store = new PickerStore();
+    const onpick = vi.fn();
+    const dates: DateHelpers = {
+      dateParseDay: () => ({ ok: true, value: null }),
+      dateParseMonth: () => ({ ok: true, value: null }),
+      dateBatch: () => ({ ok: true, value: [] }),
+    };
+    store.openPicker({ kind: 'options', label: 'Category', options: [], onpick, ...request });
+    for (const k of typed) fireEvent.keyDown(document.body, { key: k });
+    render(<PickerHost store={store} layers={new LayerStack()} dates={dates} today={() => '2026-03-05'} fold={fold} />);
+    return { onpick, store };
+  }
+  const shown = () => screen.queryAllByRole('option').map((o) => o.textContent);
+
+  test('up to 6 options and no creation: no filter, the list has focus, the current value checked', () => {
+    const { onpick, store } = openOptions({
+      options: ['low', 'high'],
+      value: 'high',
+      labels: { low: 'Low', high: 'High' },
+    });
+    expect(screen.queryByRole('textbox')).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole('listbox', { name: 'Category' }));
+    expect(shown()).toEqual(['Low', 'High']);
+    expect(screen.getByRole('option', { name: 'High' }).querySelector('[data-icon="check"]')).not.toBeNull();
+    key('ArrowUp');
+    key('Enter');
+    expect(onpick).toHaveBeenCalledWith('high');
+    expect(store.current()).toBeNull();
+  });
+
+  test('with creation: a filter field taking early typing, “Create ‘…’” unless an option matches, “Clear” for a value', () => {
+    const oncreate = vi.fn();
+    const { onpick } = openOptions({ options: ['Fuel', 'Food'], value: 'Fuel', allowClear: true, oncreate }, 'fo');
+    const field = screen.getByRole<HTMLInputElement>('textbox', { name: 'Category' });
+    expect([field.value, field.placeholder]).toEqual(['fo', 'Category…']);
+    expect(shown()).toEqual(['Food', 'Create ‘fo’', 'Clear']);
+    fireEvent.change(field, { target: { value: 'FOOD' } });
+    expect(shown()).toEqual(['Food', 'Clear']);
+    fireEvent.change(field, { target: { value: 'Rent ' } });
+    key('ArrowDown');
+    key('ArrowDown');
+    expect(shown()).toEqual(['Create ‘Rent’', 'Clear']);
+    key('Enter');
+    expect(oncreate).toHaveBeenCalledWith('Rent');
+    expect(onpick).not.toHaveBeenCalled();
+  });
 });

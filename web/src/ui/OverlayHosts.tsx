@@ -34,6 +34,7 @@ export function OverlayHosts({ overlays, stack, onUndo, dates, fold, today, pick
         layers={overlays.layers}
         dates={dates}
         today={today}
+        fold={fold}
         {...(pickerKinds === undefined ? {} : { kinds: pickerKinds })}
       />
       <ConfirmHost store={overlays.confirms} layers={overlays.layers} />

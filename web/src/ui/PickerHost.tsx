@@ -1,11 +1,13 @@
 // The picker host: the open picker beside its anchor (or at the window's upper
 // middle; a bottom sheet over a backdrop on phones) on the picker layer. The
-// date picker is built in; the other kinds come from their features.
+// date and choice pickers are built in; folders and relations come from
+// their features.
 
 import { useEffect, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from 'react';
 import type { Day } from '../core/dateTypes.ts';
 import { DatePicker, type DateHelpers } from './DatePicker.tsx';
 import type { LayerStack } from './layers.ts';
+import { OptionsPicker } from './OptionsPicker.tsx';
 import { pickerPoint } from './placement.ts';
 import type { OpenPicker, OtherPickerRequest, PickerStore } from './pickerStore.ts';
 import { standsBack } from './standBack.ts';
@@ -22,6 +24,8 @@ interface Props {
   layers: LayerStack;
   dates: DateHelpers;
   today: () => Day;
+  /** Text folding for filters (the core's normalizeText). */
+  fold: (text: string) => string;
   /** The pickers of other kinds, by kind. */
   kinds?: Partial<Record<OtherPickerRequest['kind'], (props: PickerContentProps) => ReactNode>>;
 }
@@ -32,7 +36,7 @@ export function PickerHost(props: Props) {
   return <Picker key={picker.id} picker={picker} {...props} />;
 }
 
-function Picker({ picker, store, layers, dates, today, kinds }: Props & { picker: OpenPicker }) {
+function Picker({ picker, store, layers, dates, today, fold, kinds }: Props & { picker: OpenPicker }) {
   const ref = useRef<HTMLDivElement>(null);
   const phone = usePhone();
   const [initialQuery] = useState(() => store.takeQuery());
@@ -65,6 +69,8 @@ function Picker({ picker, store, layers, dates, today, kinds }: Props & { picker
     content = (
       <DatePicker request={request} dates={dates} today={today()} initialQuery={initialQuery} onClose={close} />
     );
+  } else if (request.kind === 'options') {
+    content = <OptionsPicker request={request} fold={fold} initialQuery={initialQuery} onClose={close} />;
   } else {
     content = kinds?.[request.kind]?.({ request, initialQuery, close }) ?? null;
   }

@@ -3,15 +3,16 @@
 // picker's field takes focus, so that quick typing is not lost.
 
 import type { DateRequest } from './DatePicker.tsx';
+import type { OptionsRequest } from './OptionsPicker.tsx';
 
 /** Requests of the kinds whose contents their features bring. */
 export interface OtherPickerRequest {
-  kind: 'folder' | 'relation' | 'options';
+  kind: 'folder' | 'relation';
   label?: string;
   [key: string]: unknown;
 }
 
-export type PickerRequest = DateRequest | OtherPickerRequest;
+export type PickerRequest = DateRequest | OptionsRequest | OtherPickerRequest;
 
 export interface OpenPicker {
   id: number;
