@@ -132,6 +132,24 @@ describe('menu', () => {
     expect(layers.top()).toBe('sheet');
   });
 
+  test('a menu opened at a point gives focus back to where it was', () => {
+    const store = new MenuStore();
+    render(
+      <>
+        <textarea aria-label="Note" />
+        <MenuHost store={store} layers={new LayerStack()} fold={fold} />
+      </>,
+    );
+    const note = screen.getByRole('textbox', { name: 'Note' });
+    note.focus();
+    act(() => {
+      store.openMenu({ x: 40, y: 40 }, [item('Cut'), item('Copy')]);
+    });
+    expect(document.activeElement?.getAttribute('role')).toBe('menu');
+    key('Escape');
+    expect(document.activeElement).toBe(note);
+  });
+
   test('Tab closes; a press outside closes; a press on the anchor does not', () => {
     const { store, anchor } = menuSetup(ITEMS);
     fireEvent.pointerDown(anchor);

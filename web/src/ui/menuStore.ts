@@ -1,5 +1,6 @@
 // The one open menu of a window: `openMenu` replaces any open one, `closeMenu`
-// closes it and gives focus back to its anchor. React-free; `MenuHost` shows it.
+// closes it and gives focus back to its anchor, or to where it was.
+// React-free; `MenuHost` shows it.
 
 import type { MenuItem } from './menuModel.ts';
 import type { Point } from './placement.ts';
@@ -17,9 +18,17 @@ export interface MenuOptions {
 export interface OpenMenu {
   id: number;
   anchor: HTMLElement | null;
+  /** Where focus goes back to: the anchor, else what had focus on opening. */
+  returnTo: HTMLElement | null;
   point?: Point;
   items: readonly MenuItem[];
   options: MenuOptions;
+}
+
+function activeElement(): HTMLElement | null {
+  if (typeof document === 'undefined') return null;
+  const active = document.activeElement;
+  return active instanceof HTMLElement && active !== document.body ? active : null;
 }
 
 export class MenuStore {
@@ -38,9 +47,11 @@ export class MenuStore {
 
   openMenu(at: HTMLElement | Point, items: readonly MenuItem[], options: MenuOptions = {}): void {
     const anchor = at instanceof HTMLElement ? at : null;
+    const focused = this.open?.returnTo ?? activeElement();
     this.open = {
       id: ++this.counter,
       anchor,
+      returnTo: anchor ?? focused,
       ...(anchor === null ? { point: at as Point } : {}),
       items,
       options,
@@ -48,13 +59,13 @@ export class MenuStore {
     this.changed();
   }
 
-  /** Closes the menu; focus returns to its anchor unless `refocus` is false. */
+  /** Closes the menu; focus returns to its anchor (else where it was) unless `refocus` is false. */
   closeMenu(refocus = true): void {
     const open = this.open;
     if (open === null) return;
     this.open = null;
     this.changed();
-    if (refocus && open.anchor?.isConnected) open.anchor.focus();
+    if (refocus && open.returnTo?.isConnected) open.returnTo.focus();
   }
 
   private changed(): void {

@@ -18,6 +18,14 @@ export interface OpenPicker {
   id: number;
   request: PickerRequest;
   anchor: HTMLElement | null;
+  /** Where focus goes back to: the anchor, else what had focus on opening. */
+  returnTo: HTMLElement | null;
+}
+
+function activeElement(): HTMLElement | null {
+  if (typeof document === 'undefined') return null;
+  const active = document.activeElement;
+  return active instanceof HTMLElement && active !== document.body ? active : null;
 }
 
 export class PickerStore {
@@ -41,19 +49,20 @@ export class PickerStore {
   openPicker(request: PickerRequest, anchor: HTMLElement | null = null, options: { ownTyping?: boolean } = {}): void {
     this.stop();
     this.typed = '';
-    this.open = { id: ++this.counter, request, anchor };
+    const focused = this.open?.returnTo ?? activeElement();
+    this.open = { id: ++this.counter, request, anchor, returnTo: anchor ?? focused };
     if (!options.ownTyping) this.collect();
     this.changed();
   }
 
-  /** Closes the picker; focus returns to its anchor unless `refocus` is false. */
+  /** Closes the picker; focus returns to its anchor (else where it was) unless `refocus` is false. */
   closePicker(refocus = true): void {
     const open = this.open;
     if (open === null) return;
     this.stop();
     this.open = null;
     this.changed();
-    if (refocus && open.anchor?.isConnected) open.anchor.focus();
+    if (refocus && open.returnTo?.isConnected) open.returnTo.focus();
   }
 
   /** The text typed since opening; collecting stops, as the field now has focus. */
