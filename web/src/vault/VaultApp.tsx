@@ -2,18 +2,17 @@
 // card, the workspace once unlocked, and above them the top bar, the error and
 // status lines; below everything the lock curtain and the dialogs.
 
-import { useCallback, useState, useSyncExternalStore } from 'react';
+import { useSyncExternalStore } from 'react';
 import { PassphrasePrompt } from './PassphrasePrompt.tsx';
-import { PlainWorkspace } from './PlainWorkspace.tsx';
 import { RestoreDialog } from './RestoreDialog.tsx';
 import { UnlockScreen } from './UnlockScreen.tsx';
 import { VaultTools } from './VaultTools.tsx';
+import { Workspace } from '../shell/Workspace.tsx';
 import { appDescriptor } from './descriptor.ts';
 import type { VaultWindow } from './vaultWindow.ts';
 
 export function VaultApp({ vault }: { vault: VaultWindow }) {
   const view = useSyncExternalStore(vault.subscribe, vault.snapshot);
-  const [settingsShown, setSettingsShown] = useState(false);
 
   const tools = (
     <VaultTools
@@ -21,15 +20,10 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
       onTheme={() => {
         vault.toggleTheme();
       }}
-      onSettings={() => {
-        setSettingsShown(true);
-      }}
+      onSettings={() => undefined}
       onLock={() => void vault.railLock()}
     />
   );
-  const closeSettings = useCallback(() => {
-    setSettingsShown(false);
-  }, []);
   const inert = view.locking || view.closing || view.busy || view.restoreOpen;
 
   let screen;
@@ -40,18 +34,7 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
       </main>
     );
   } else if (view.unlocked) {
-    screen = (
-      <PlainWorkspace
-        key={view.opening}
-        vault={vault}
-        view={view}
-        tools={tools}
-        inert={inert}
-        hidden={view.locking}
-        settingsShown={settingsShown}
-        onCloseSettings={closeSettings}
-      />
-    );
+    screen = <Workspace key={view.opening} vault={vault} view={view} inert={inert} hidden={view.locking} />;
   } else {
     screen = (
       <UnlockScreen

@@ -1,0 +1,200 @@
+// The workspace frame in Chromium against the built page: a first run lands
+// on the Notes page with the rail and the folder sidebar, Back and Forward
+// follow the history, an unknown address shows the not-found state without
+// breaking anything, and the settings page opens from the rail and closes with
+// Escape. Screenshots of both themes go to a temporary folder.
+
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
+
+const dist = path.join(webRoot, 'dist');
+const servers = new Servers();
+const shots = mkdtempSync(path.join(tmpdir(), 'folian-workspace-'));
+let browser: Browser;
+
+beforeAll(async () => {
+  if (!existsSync(path.join(dist, 'index.html'))) throw new Error(`no build in ${dist}: run \`npm run build\``);
+  browser = await launchBrowser({ width: 1200, height: 760 });
+});
+
+afterAll(async () => {
+  await browser.close();
+  servers.stopAll();
+  console.info(`workspace screenshots in ${shots}`);
+});
+
+interface Opened {
+  page: Page;
+  errors: string[];
+}
+
+/** A fresh origin's page, opened at `hash`, with its vault open. */
+async function openWorkspace(hash = ''): Promise<Opened> {
+  const url = await servers.start(dist);
+  const page = await browser.context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url + hash);
+  await page.getByRole('main', { name: 'Your space' }).waitFor();
+  return { page, errors };
+}
+
+const hashOf = (page: Page) => page.evaluate(() => location.hash);
+const firstPane = (page: Page) => page.getByRole('region', { name: 'First document pane' });
+
+describe('start-up', () => {
+  test('a first run lands on the Notes page with the rail and the folder sidebar, in the light theme', async () => {
+    const { page, errors } = await openWorkspace();
+    expect(await hashOf(page)).toBe('#/notes');
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
+
+    const rail = page.getByRole('navigation', { name: 'Application tools' });
+    await rail.waitFor();
+    for (const name of ['Hide sidebar', 'Switch colour theme', 'Settings', 'Lock']) {
+      expect(await rail.getByRole('button', { name, exact: true }).count()).toBe(1);
+    }
+    expect(await rail.getByRole('link', { name: 'Notes' }).getAttribute('aria-current')).toBe('page');
+    expect(await rail.getByRole('button', { name: 'Switch colour theme' }).getAttribute('data-tooltip')).toBe(
+      'Use dark theme',
+    );
+
+    const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
+    await sidebar.waitFor();
+    // The new vault's Notes tree has its root folder; the wiki's folders stay out of it.
+    expect(await sidebar.getByRole('link', { name: 'Vault' }).getAttribute('href')).toBe('#/notes/f/notes-inbox');
+    expect(await sidebar.getByRole('link', { name: 'People' }).count()).toBe(0);
+    expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
+    expect(await firstPane(page).getByRole('heading', { name: 'All documents' }).count()).toBe(1);
+    expect(await firstPane(page).getByText('No documents yet').count()).toBe(1);
+
+    // The sidebar hides and comes back from the rail.
+    await rail.getByRole('button', { name: 'Hide sidebar' }).click();
+    await expect.poll(() => sidebar.count()).toBe(0);
+    await rail.getByRole('button', { name: 'Show sidebar' }).click();
+    await sidebar.waitFor();
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('#/ and #/inbox lead to the Notes page, replacing their entry', async () => {
+    for (const start of ['#/', '#/inbox']) {
+      const { page } = await openWorkspace(start);
+      expect(await hashOf(page)).toBe('#/notes');
+      // Replaced, not pushed: the entry is still the first of this window's history.
+      expect(await page.evaluate(() => (history.state as { orvo?: number } | null)?.orvo)).toBe(0);
+      await page.close();
+    }
+  });
+});
+
+describe('routes', () => {
+  test('Back and Forward follow the history across two routes', async () => {
+    const { page, errors } = await openWorkspace();
+    await page.getByRole('navigation', { name: 'Folian navigation' }).getByRole('link', { name: 'Vault' }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    await firstPane(page).getByRole('heading', { name: 'Vault' }).waitFor();
+
+    await page.evaluate(() => {
+      location.hash = '#/money';
+    });
+    await firstPane(page).getByRole('heading', { name: 'Money' }).waitFor();
+    expect(await firstPane(page).getByText('Nothing here yet').count()).toBe(1);
+    expect(await page.locator('.pane-scroll').getAttribute('data-view')).toBe('money');
+    // The folder sidebar belongs to the Notes page.
+    expect(await page.getByRole('navigation', { name: 'Folian navigation' }).count()).toBe(0);
+
+    await page.goBack();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    await firstPane(page).getByRole('heading', { name: 'Vault' }).waitFor();
+    await page.goBack();
+    await expect.poll(() => hashOf(page)).toBe('#/notes');
+    await firstPane(page).getByRole('heading', { name: 'All documents' }).waitFor();
+    await page.goForward();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    await page.goForward();
+    await expect.poll(() => hashOf(page)).toBe('#/money');
+    await firstPane(page).getByRole('heading', { name: 'Money' }).waitFor();
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('an unknown address shows the not-found state and the workspace stays usable', async () => {
+    const { page, errors } = await openWorkspace('#/nowhere/at/all');
+    await firstPane(page).getByRole('heading', { name: 'Page not found' }).waitFor();
+    expect(await page.locator('.pane-scroll').getAttribute('data-view')).toBe('notfound');
+
+    await firstPane(page).getByRole('link', { name: 'Go to Notes' }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes');
+    await firstPane(page).getByRole('heading', { name: 'All documents' }).waitFor();
+
+    // A redirecting address is replaced by its target rather than shown.
+    await page.evaluate(() => {
+      location.hash = '#/plan';
+    });
+    await expect.poll(() => hashOf(page)).toMatch(/^#\/calendar\/week\/\d{4}-\d{2}-\d{2}$/);
+    await firstPane(page).getByRole('heading', { name: 'Calendar' }).waitFor();
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('settings', () => {
+  test('the settings page opens from the rail, hides the work area, and Escape closes it with focus back', async () => {
+    const { page } = await openWorkspace();
+    const settingsButton = page
+      .getByRole('navigation', { name: 'Application tools' })
+      .getByRole('button', { name: 'Settings' });
+    await settingsButton.focus();
+    await page.keyboard.press('Enter');
+    const settings = page.getByRole('region', { name: 'Settings' });
+    await settings.waitFor();
+    expect(await page.getByRole('main', { name: 'Your space' }).count()).toBe(0);
+    expect(await page.locator('.settings-drag-bar').count()).toBe(1);
+    // Focus moves into the page.
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toContain('Back to Folian');
+
+    await page.keyboard.press('Escape');
+    await expect.poll(() => settings.count()).toBe(0);
+    await page.getByRole('main', { name: 'Your space' }).waitFor();
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Settings');
+
+    // Its back button closes it too, and a route change closes it.
+    await settingsButton.click();
+    await settings.waitFor();
+    await page.getByRole('button', { name: 'Back to Folian' }).click();
+    await expect.poll(() => settings.count()).toBe(0);
+    await settingsButton.click();
+    await settings.waitFor();
+    await page.evaluate(() => {
+      location.hash = '#/notes?library=all';
+    });
+    await expect.poll(() => settings.count()).toBe(0);
+    await page.close();
+  });
+
+  test('the theme switches from the rail, is kept in the vault, and both themes are photographed', async () => {
+    const { page } = await openWorkspace();
+    await page.screenshot({ path: path.join(shots, 'workspace-light.png') });
+    await page.getByRole('button', { name: 'Switch colour theme' }).click();
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
+    // Away from the rail, so no tooltip covers it.
+    await page.mouse.move(700, 400);
+    await expect.poll(() => page.getByRole('tooltip').count()).toBe(0);
+    await page.screenshot({ path: path.join(shots, 'workspace-dark.png') });
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('region', { name: 'Settings' }).waitFor();
+    await page.mouse.move(700, 400);
+    await expect.poll(() => page.getByRole('tooltip').count()).toBe(0);
+    await page.screenshot({ path: path.join(shots, 'settings-dark.png') });
+
+    // The stored theme comes back with the vault after a reload.
+    await page.reload();
+    await page.getByRole('main', { name: 'Your space' }).waitFor();
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
+    await page.close();
+  });
+});

@@ -1,0 +1,386 @@
+// What the workspace keeps for one opening of the vault: the local backend
+// every write goes through, the preferences, the router over the page's
+// history, the overlays and the write layer, the settings page's state, and
+// the handle the window's vault calls before a lock, a close or a backup.
+// React-free; the component in Workspace.tsx shows it.
+
+import type { CoreClient } from '../core/client.ts';
+import type { OpDefinition, VaultInfo } from '../core/vault.ts';
+import { AppWrite, coreLookup, RunningWriteSet } from '../records/dispatch.ts';
+import { LocalBackend } from '../records/localBackend.ts';
+import { iso } from '../time/appClock.ts';
+import { nowStore, type NowStore } from '../time/nowStore.ts';
+import { createOverlays, type Overlays } from '../ui/overlays.ts';
+import { standsBack } from '../ui/standBack.ts';
+import { makeVaultAccess, saveDocument } from '../vault/storage.ts';
+import type { Theme, VaultWindow, WorkspaceHandle } from '../vault/vaultWindow.ts';
+import { browserHistoryHost, isPhone, watchPhone } from './browser.ts';
+import { Flusher } from './flush.ts';
+import { PrefsStore, themeAnnouncer } from './prefs.ts';
+import { Registry } from './registry.ts';
+import { bindTitlebar, canGoBack, goBack, Router, viewParent, type TitlebarBinding } from './router.ts';
+import { VaultIndex } from './workspaceModel.ts';
+
+/** The workspace handle, with the settings page the window opens through it. */
+export interface ShellHandle extends WorkspaceHandle {
+  showSettings(): Promise<void>;
+  closeSettings(): void;
+  saveTheme(theme: Theme): Promise<void>;
+}
+
+export const READY_TRIES = 250;
+export const READY_INTERVAL_MS = 20;
+export const NOT_READY_MESSAGE = 'The note window could not finish opening';
+export const THEME_SAVE_MESSAGE = 'Could not save your colour theme';
+
+function messageOf(reason: unknown): string {
+  return reason instanceof Error ? reason.message : typeof reason === 'string' ? reason : '';
+}
+
+/** The focused element, following open shadow roots. */
+function deepFocus(doc: Document): Element | null {
+  let el: Element | null = doc.activeElement;
+  while (el?.shadowRoot?.activeElement) el = el.shadowRoot.activeElement;
+  return el;
+}
+
+/** Routes that stand for the default view and lead to the Notes page. */
+function isStartHash(hash: string): boolean {
+  return hash === '' || hash === '#' || hash === '#/' || hash === '#/inbox';
+}
+
+/** The workspace's own entries: the Notes page in the rail. */
+export function baseRegistry(): Registry {
+  const registry = new Registry();
+  registry.navEntry({ key: 'notes', label: 'Notes', icon: 'notes', href: '#/notes', order: 10 });
+  return registry;
+}
+
+export interface SpaceView {
+  readonly info: VaultInfo | null;
+  readonly index: VaultIndex;
+  readonly settingsShown: boolean;
+  readonly ready: boolean;
+  readonly error: string;
+}
+
+export interface SpaceDeps {
+  /** The window whose history, events and title bar the workspace binds. */
+  readonly win: Window;
+  readonly now?: NowStore;
+  readonly registry?: Registry;
+}
+
+export class WorkspaceSpace {
+  readonly backend: LocalBackend;
+  readonly prefs: PrefsStore;
+  readonly router: Router;
+  readonly overlays: Overlays;
+  readonly write: AppWrite;
+  readonly flusher: Flusher;
+  readonly registry: Registry;
+  readonly now: NowStore;
+  private readonly core: CoreClient;
+  private readonly win: Window;
+  private view: SpaceView;
+  private readonly listeners = new Set<() => void>();
+  private settingsOpening = false;
+  private returnFocus: Element | null = null;
+  private lastPrefsError: unknown = null;
+  private titlebar: TitlebarBinding | null = null;
+
+  readonly handle: ShellHandle;
+
+  constructor(
+    private readonly vault: VaultWindow,
+    deps: SpaceDeps,
+  ) {
+    this.win = deps.win;
+    this.now = deps.now ?? nowStore;
+    this.registry = deps.registry ?? baseRegistry();
+    const core = vault.coreClient;
+    this.core = core;
+    this.backend = new LocalBackend({
+      core,
+      save: (plaintext: Uint8Array) => saveDocument(vault.openVault, plaintext),
+      access: makeVaultAccess(vault.openVault, core),
+      onChange: () => {
+        this.vaultChanged();
+      },
+    });
+    this.prefs = new PrefsStore({
+      announceTheme: themeAnnouncer(this.win),
+      onError: (error) => {
+        this.lastPrefsError = error;
+      },
+    });
+    this.flusher = new Flusher({
+      blur: () => {
+        const focused = this.win.document.activeElement;
+        if (focused instanceof HTMLElement) focused.blur();
+      },
+      backendIdle: () => this.backend.idle(),
+      retryPrefs: async () => {
+        try {
+          await this.prefs.retryFailed();
+        } catch (reason) {
+          throw new Error(messageOf(reason) || THEME_SAVE_MESSAGE, { cause: reason });
+        }
+      },
+      clearError: () => {
+        this.set({ error: '' });
+      },
+    });
+    this.router = new Router({
+      host: browserHistoryHost(this.win),
+      today: this.now.getSnapshot().today,
+      phone: isPhone(this.win),
+      calendarView: () => this.prefs.get('calendar.view'),
+      flush: this.flusher.flush,
+    });
+    this.overlays = createOverlays(this.win.document);
+    const catalogue = new Map<string, OpDefinition>();
+    const defs = core.opCatalogue();
+    if (defs.ok) for (const def of defs.value) catalogue.set(def.name, def);
+    this.write = new AppWrite({
+      backend: this.backend,
+      lookup: coreLookup(core),
+      toasts: this.overlays.toasts,
+      router: {
+        current: () => this.router.state.hash,
+        go: (hash) => {
+          this.router.go(hash);
+        },
+      },
+      clock: () => iso(),
+      deviceName: () => {
+        const name = this.prefs.get('deviceName');
+        return typeof name === 'string' ? name : undefined;
+      },
+      writes: new RunningWriteSet(),
+      definitions: (op) => catalogue.get(op),
+      newId: () => this.newId(),
+    });
+    this.view = { info: null, index: new VaultIndex([]), settingsShown: false, ready: false, error: '' };
+    this.handle = {
+      flush: this.flusher.flush,
+      refresh: () => this.backend.refresh(),
+      whenReady: () => this.whenReady(),
+      saveTheme: (theme) => this.saveTheme(theme),
+      showSettings: () => this.showSettings(),
+      closeSettings: () => {
+        this.closeSettings();
+      },
+    };
+  }
+
+  readonly getSnapshot = (): SpaceView => this.view;
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  /**
+   * Starts the workspace: reads the vault and its preferences, starts the
+   * router over the page's history (the start routes lead to the Notes page),
+   * keeps today and the window's size class current, binds the title bar's
+   * Back, Escape and the page's drops, and hands the handle to the window.
+   * Answers the teardown. A lock ends the opening by reloading the page, so
+   * the teardown does not close the backend.
+   */
+  start(): () => void {
+    const stops: (() => void)[] = [];
+    const { win, router } = this;
+
+    this.vault.attachWorkspace(this.handle);
+    stops.push(() => {
+      this.vault.attachWorkspace(null);
+    });
+
+    this.readVault();
+    this.prefs.load(this.backend);
+    stops.push(() => {
+      this.prefs.reset();
+    });
+
+    stops.push(router.start());
+    if (isStartHash(win.location.hash)) router.go('#/notes', { replace: true });
+    let lastHash = router.state.hash;
+    stops.push(
+      router.subscribe(() => {
+        const { loc, hash } = router.state;
+        if (loc.route.kind === 'page' && loc.route.page === 'inbox') {
+          router.go('#/notes', { replace: true });
+          return;
+        }
+        if (hash !== lastHash) {
+          lastHash = hash;
+          if (this.view.settingsShown) this.closeSettings();
+        }
+        this.publishBack();
+      }),
+    );
+
+    this.now.start();
+    router.setToday(this.now.getSnapshot().today);
+    stops.push(
+      this.now.subscribe(() => {
+        router.setToday(this.now.getSnapshot().today);
+      }),
+    );
+    stops.push(() => {
+      this.now.stop();
+    });
+    stops.push(
+      watchPhone(win, (phone) => {
+        router.setPhone(phone);
+      }),
+    );
+
+    this.titlebar = bindTitlebar(win, () => void this.back(), this.canBack());
+    stops.push(() => {
+      this.titlebar?.stop();
+      this.titlebar = null;
+    });
+
+    const onEscape = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented || standsBack(null, win.document)) return;
+      if (this.overlays.layers.closeTop()) {
+        event.preventDefault();
+        return;
+      }
+      if (this.view.settingsShown) {
+        event.preventDefault();
+        this.closeSettings();
+      }
+    };
+    win.addEventListener('keydown', onEscape);
+    stops.push(() => {
+      win.removeEventListener('keydown', onEscape);
+    });
+
+    const suppressDrop = (event: DragEvent) => {
+      if (event.dataTransfer?.types.includes('Files')) event.preventDefault();
+    };
+    win.addEventListener('dragover', suppressDrop);
+    win.addEventListener('drop', suppressDrop);
+    stops.push(() => {
+      win.removeEventListener('dragover', suppressDrop);
+      win.removeEventListener('drop', suppressDrop);
+    });
+
+    this.set({ ready: true });
+    this.publishBack();
+    return () => {
+      for (const stop of stops.reverse()) stop();
+    };
+  }
+
+  /** Shows the settings page once pending work is saved; a failed save shows as a toast and the page stays closed. */
+  async showSettings(): Promise<void> {
+    if (this.view.settingsShown || this.settingsOpening) return;
+    this.settingsOpening = true;
+    this.returnFocus = deepFocus(this.win.document);
+    try {
+      await this.flusher.flush();
+    } catch (reason) {
+      this.overlays.toasts.toast(messageOf(reason) || 'Could not save your changes', { tone: 'error' });
+      return;
+    } finally {
+      this.settingsOpening = false;
+    }
+    this.set({ settingsShown: true });
+    this.publishBack();
+  }
+
+  /** Hides the settings page and gives focus back to where it was, or to the first pane. */
+  closeSettings(): void {
+    if (!this.view.settingsShown) return;
+    this.set({ settingsShown: false });
+    this.publishBack();
+    const back = this.returnFocus;
+    this.returnFocus = null;
+    const target = back instanceof HTMLElement && back.isConnected ? back : this.win.document.getElementById('main');
+    target?.focus();
+  }
+
+  /** The workspace's Back: closes the settings page, or goes to the parent of the view. */
+  async back(): Promise<void> {
+    try {
+      await goBack({
+        flush: this.flusher.flush,
+        settingsOpen: () => this.view.settingsShown,
+        closeSettings: () => {
+          this.closeSettings();
+        },
+        parent: () => this.parent(),
+        leaveBlankTab: () => undefined,
+        go: (hash) => {
+          this.router.go(hash);
+        },
+      });
+    } catch (reason) {
+      this.overlays.toasts.toast(messageOf(reason) || 'Could not save your changes', { tone: 'error' });
+    }
+  }
+
+  parent(): string | null {
+    return viewParent(this.router.state.loc, false, this.view.index.tree);
+  }
+
+  canBack(): boolean {
+    return canGoBack({ settingsOpen: () => this.view.settingsShown, parent: () => this.parent() });
+  }
+
+  /** Saves the theme as the workspace preference; rejects with the failure's message when it could not be saved. */
+  private async saveTheme(theme: Theme): Promise<void> {
+    this.lastPrefsError = null;
+    this.prefs.set('theme', theme);
+    await this.prefs.settled();
+    if (this.prefs.unsaved) {
+      throw new Error(messageOf(this.lastPrefsError) || THEME_SAVE_MESSAGE, { cause: this.lastPrefsError });
+    }
+  }
+
+  private async whenReady(): Promise<void> {
+    for (let i = 0; i < READY_TRIES; i++) {
+      if (this.view.ready) return;
+      await new Promise((resolve) => setTimeout(resolve, READY_INTERVAL_MS));
+    }
+    if (!this.view.ready) throw new Error(NOT_READY_MESSAGE);
+  }
+
+  private vaultChanged(): void {
+    this.readVault();
+    this.prefs.reload();
+  }
+
+  private readVault(): void {
+    const info = this.core.stateInfo();
+    const doc = this.core.docGet();
+    this.set({
+      info: info.ok ? info.value : this.view.info,
+      index: doc.ok ? new VaultIndex(doc.doc.recs) : this.view.index,
+    });
+    this.publishBack();
+  }
+
+  private publishBack(): void {
+    this.titlebar?.setCanBack(this.canBack());
+  }
+
+  private newId(): string {
+    const bytes = Array.from(this.win.crypto.getRandomValues(new Uint8Array(10)));
+    const answer = this.core.idEncode(Date.now(), bytes);
+    if (!answer.ok) throw new Error(answer.error.message);
+    return answer.value;
+  }
+
+  private set(patch: Partial<SpaceView>): void {
+    this.view = { ...this.view, ...patch };
+    for (const listener of [...this.listeners]) listener();
+  }
+}
