@@ -30,13 +30,15 @@ async function settingsPage(): Promise<{ page: Page; requests: string[] }> {
   const requests: string[] = [];
   page.on('request', (request) => requests.push(request.url()));
   await page.goto(url);
-  await page.getByRole('main', { name: 'Your space' }).waitFor();
-  await page.getByRole('button', { name: 'Settings' }).click();
+  // The first start opens the vault by itself; its tools then offer Settings.
+  const settings = page.getByRole('button', { name: 'Settings', exact: true }).first();
+  await settings.waitFor();
+  await settings.click();
   await page.getByRole('region', { name: 'Settings' }).waitFor();
   return { page, requests };
 }
 
-const SURFACES = ['.app-frame', '.workspace', '.workspace-bar', '.settings select', '.settings-section', 'body'];
+const SURFACES = ['body', '.workspace', '.settings', '.settings select', '.settings-section', 'button.tool'];
 
 /** Background, text and border colours of each surface. */
 function paint(page: Page) {
@@ -144,10 +146,12 @@ test('with reduced motion every duration is zero and entrances are neutral', asy
   });
   expect(values).toEqual(['0s', '0s', '0s', '0s', '0px', '1']);
   const transition = () =>
-    page.evaluate(() => getComputedStyle(document.querySelector('.tool') ?? document.body).transitionDuration);
-  expect(await transition()).toBe('0s, 0s');
+    page.evaluate(
+      () => getComputedStyle(document.querySelector('.settings-section button') ?? document.body).transitionDuration,
+    );
+  expect(await transition()).toBe('0s');
   await page.emulateMedia({ reducedMotion: 'no-preference' });
-  expect(await transition()).toBe('0.12s, 0.12s');
+  expect(await transition()).toBe('0.12s');
   await page.close();
 });
 
