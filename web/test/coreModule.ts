@@ -6,7 +6,8 @@ import { fileURLToPath } from 'node:url';
 import { CoreClient } from '../src/core/client.ts';
 import type { WasiOptions } from '../src/core/wasi.ts';
 
-export const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
+// From the module's own address as text, so it also works where a test's DOM replaces URL.
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 const CANDIDATES = [
   path.join(repoRoot, 'build/wasm/bin/folian_core.wasm'),

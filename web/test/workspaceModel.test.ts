@@ -6,7 +6,7 @@ import { beforeAll, describe, expect, test } from 'vitest';
 import type { VaultRecord } from '../src/core/vault.ts';
 import { parseLocation } from '../src/shell/location.ts';
 import { viewParent } from '../src/shell/router.ts';
-import { paneViewOf, VaultIndex, viewKey, type PaneView } from '../src/shell/workspaceModel.ts';
+import { paneViewOf, VaultIndex, viewKey, type FolderNode, type PaneView } from '../src/shell/workspaceModel.ts';
 import { loadTestClient } from './coreModule.ts';
 
 const CONTEXT = { today: '2025-02-13', phone: false };
@@ -86,7 +86,7 @@ describe('the vault index', () => {
   const index = new VaultIndex(records);
 
   test('folders nest under their parent, by title ignoring case; archived ones and cycles are left out', () => {
-    const shape = (nodes: ReturnType<VaultIndex['notesFolders']>): unknown =>
+    const shape = (nodes: readonly FolderNode[]): unknown =>
       nodes.map((n) => (n.children.length > 0 ? { [n.title]: shape(n.children) } : n.title));
     // A folder whose parent is archived shows at the top, so it can still be reached.
     expect(shape(index.notesFolders())).toEqual(['Orphan', { Top: ['Alpha', 'beta'] }]);

@@ -7,7 +7,7 @@
 import type { CoreClient } from '../core/client.ts';
 import type { OpDefinition, VaultInfo } from '../core/vault.ts';
 import { AppWrite, coreLookup, RunningWriteSet } from '../records/dispatch.ts';
-import { LocalBackend } from '../records/localBackend.ts';
+import { LocalBackend, type SaveFn, type VaultAccess } from '../records/localBackend.ts';
 import { iso } from '../time/appClock.ts';
 import { nowStore, type NowStore } from '../time/nowStore.ts';
 import { createOverlays, type Overlays } from '../ui/overlays.ts';
@@ -69,6 +69,8 @@ export interface SpaceDeps {
   readonly win: Window;
   readonly now?: NowStore;
   readonly registry?: Registry;
+  /** Where the backend saves and how it shares the vault; the window's own storage when absent. */
+  readonly storage?: { readonly save: SaveFn; readonly access: VaultAccess };
 }
 
 export class WorkspaceSpace {
@@ -102,8 +104,8 @@ export class WorkspaceSpace {
     this.core = core;
     this.backend = new LocalBackend({
       core,
-      save: (plaintext: Uint8Array) => saveDocument(vault.openVault, plaintext),
-      access: makeVaultAccess(vault.openVault, core),
+      save: deps.storage?.save ?? ((plaintext: Uint8Array) => saveDocument(vault.openVault, plaintext)),
+      access: deps.storage?.access ?? makeVaultAccess(vault.openVault, core),
       onChange: () => {
         this.vaultChanged();
       },
