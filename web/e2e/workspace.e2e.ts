@@ -91,6 +91,28 @@ describe('start-up', () => {
   });
 });
 
+describe('a phone-sized window', () => {
+  test('starts without the folder sidebar and opens it over the pane from the rail', async () => {
+    const { page, errors } = await openWorkspace();
+    await page.setViewportSize({ width: 760, height: 720 });
+    const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
+    const toggle = page.getByRole('navigation', { name: 'Application tools' }).getByRole('button', {
+      name: /^(Show|Hide) sidebar$/,
+    });
+    await expect.poll(() => sidebar.count()).toBe(0);
+    expect(await toggle.getAttribute('aria-label')).toBe('Show sidebar');
+    await toggle.click();
+    await sidebar.waitFor();
+    expect(await sidebar.evaluate((element) => getComputedStyle(element).position)).toBe('absolute');
+    await page.screenshot({ path: path.join(shots, 'phone-sidebar.png') });
+    // A press beside it closes it.
+    await page.mouse.click(700, 400);
+    await expect.poll(() => sidebar.count()).toBe(0);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('routes', () => {
   test('Back and Forward follow the history across two routes', async () => {
     const { page, errors } = await openWorkspace();

@@ -390,11 +390,10 @@ export function Workspace({ vault, view, inert, hidden }: Props) {
               />
             ) : null}
             {sidebarShown && route.phone ? (
-              <button
-                type="button"
+              // A press beside the sidebar closes it; the rail's button does the same for keyboards.
+              <div
                 className="sidebar-scrim"
-                aria-label="Hide sidebar"
-                tabIndex={-1}
+                aria-hidden="true"
                 onClick={() => {
                   setPhoneSidebar(false);
                 }}
