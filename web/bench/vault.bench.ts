@@ -7,12 +7,9 @@
 //
 // VAULT_BENCH_ROUNDS sets the number of measured rounds (7 by default).
 
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { build } from 'vite';
+import { rmSync } from 'node:fs';
 import { test } from 'vitest';
-import { launchBrowser, Servers, webRoot } from '../e2e/browser.ts';
+import { buildTestPage, launchBrowser, Servers } from '../e2e/browser.ts';
 import type { Steps, VaultBenchResult } from './vault-page/main.ts';
 
 const ROUNDS = Number(process.env.VAULT_BENCH_ROUNDS ?? 7);
@@ -54,16 +51,9 @@ function report(result: VaultBenchResult): string {
 
 test('unlocking and saving an 18 MB vault in Chromium', async () => {
   const servers = new Servers();
-  const out = mkdtempSync(path.join(tmpdir(), 'folian-vault-bench-'));
+  const out = await buildTestPage('bench/vault-page');
   let browser: Awaited<ReturnType<typeof launchBrowser>> | null = null;
   try {
-    await build({
-      configFile: false,
-      root: path.join(webRoot, 'bench/vault-page'),
-      base: './',
-      logLevel: 'warn',
-      build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
-    });
     const baseUrl = await servers.start(out);
     browser = await launchBrowser();
     const page = await browser.context.newPage();

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext } from 'playwright-core';
+import { build } from 'vite';
 
 export const webRoot = fileURLToPath(new URL('..', import.meta.url));
 const serveScript = path.join(webRoot, '../tools/serve.mjs');
@@ -76,4 +77,21 @@ export async function launchBrowser(viewport?: { width: number; height: number }
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * Builds a page made only for a test (a folder under web/ with its own
+ * index.html) into a fresh temporary folder and answers that folder; the
+ * caller removes it.
+ */
+export async function buildTestPage(folder: string): Promise<string> {
+  const out = mkdtempSync(path.join(tmpdir(), `folian-${path.basename(folder)}-`));
+  await build({
+    configFile: false,
+    root: path.join(webRoot, folder),
+    base: './',
+    logLevel: 'warn',
+    build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
+  });
+  return out;
 }

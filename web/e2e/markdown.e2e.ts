@@ -2,13 +2,10 @@
 // policy: markup in a note must stay text and run nothing. The page under test
 // is built from e2e/markdown-page/ into a temporary folder, so it never ships.
 
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
+import { rmSync } from 'node:fs';
 import type { BrowserContext, Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
+import { buildTestPage, launchBrowser, Servers, type Browser } from './browser.ts';
 
 const servers = new Servers();
 let browser: Browser;
@@ -20,14 +17,7 @@ const dialogs: string[] = [];
 const pageErrors: string[] = [];
 
 beforeAll(async () => {
-  out = mkdtempSync(path.join(tmpdir(), 'folian-md-page-'));
-  await build({
-    configFile: false,
-    root: path.join(webRoot, 'e2e/markdown-page'),
-    base: './',
-    logLevel: 'warn',
-    build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
-  });
+  out = await buildTestPage('e2e/markdown-page');
   baseUrl = await servers.start(out);
   browser = await launchBrowser();
   context = browser.context;

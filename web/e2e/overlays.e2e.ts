@@ -4,13 +4,11 @@
 // holding focus, tooltips and toasts. The page under test is built from
 // e2e/overlay-page/ into a temporary folder, so it never ships.
 
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { rmSync } from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
+import { buildTestPage, launchBrowser, Servers, type Browser } from './browser.ts';
 
 const servers = new Servers();
 let browser: Browser;
@@ -19,14 +17,7 @@ let baseUrl: string;
 const shots = process.env.OVERLAY_SHOTS;
 
 beforeAll(async () => {
-  out = mkdtempSync(path.join(tmpdir(), 'folian-overlay-page-'));
-  await build({
-    configFile: false,
-    root: path.join(webRoot, 'e2e/overlay-page'),
-    base: './',
-    logLevel: 'warn',
-    build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
-  });
+  out = await buildTestPage('e2e/overlay-page');
   baseUrl = await servers.start(out);
   browser = await launchBrowser({ width: 1000, height: 720 });
 }, 120_000);

@@ -4,13 +4,10 @@
 // vault in turn. The page under test is built from e2e/storage-page/ into a
 // temporary folder, so it never ships.
 
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
+import { rmSync } from 'node:fs';
 import type { BrowserContext, Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
+import { buildTestPage, launchBrowser, Servers, type Browser } from './browser.ts';
 import type { VaultTestApi } from './storage-page/main.ts';
 
 const PASSPHRASE = 'a passphrase nobody types twice';
@@ -25,14 +22,7 @@ let context: BrowserContext;
 const pageErrors: string[] = [];
 
 beforeAll(async () => {
-  out = mkdtempSync(path.join(tmpdir(), 'folian-storage-page-'));
-  await build({
-    configFile: false,
-    root: path.join(webRoot, 'e2e/storage-page'),
-    base: './',
-    logLevel: 'warn',
-    build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
-  });
+  out = await buildTestPage('e2e/storage-page');
   baseUrl = await servers.start(out);
   browser = await launchBrowser();
   context = browser.context;
