@@ -22,6 +22,8 @@ if (!hostBinary) {
 const screenshotFile = rest[0] === '--screenshot' ? rest[1] : undefined;
 
 const APP_URL = 'quarn://localhost/index.html';
+// The page keeps its route in the hash; the document is what the checks compare.
+const documentOf = (href) => String(href).split('#')[0];
 const CSP =
   "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:; " +
   "media-src blob:; font-src 'self'; worker-src 'self'; connect-src 'self' blob:; object-src 'none'; " +
@@ -235,7 +237,7 @@ async function checkCloseRequest(display) {
   );
   check('a system close request raises "quarn-close-request"', raised);
   await sleep(300);
-  const stays = (await handles()).length === 1 && (await run('return location.href;')) === APP_URL;
+  const stays = (await handles()).length === 1 && documentOf(await run('return location.href;')) === APP_URL;
   check('the window stays after a close request', stays);
   const clicked = await run(`
     document.querySelector('.quarn-window-close').click();
@@ -259,7 +261,7 @@ async function checkGuard() {
   const after = await run('return { href: location.href, marker: window.__marker };');
   check(
     'navigation to an outside URL leaves the page where it was',
-    after.href === APP_URL && after.marker === 42,
+    documentOf(after.href) === APP_URL && after.marker === 42,
     after,
   );
   check('window.open is refused', opened.popup && (await handles()).length === 1, opened);
