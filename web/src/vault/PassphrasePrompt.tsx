@@ -3,9 +3,8 @@
 
 import { useRef, useState, type SyntheticEvent } from 'react';
 import { useModal } from '../ui/useModal.ts';
-
-export const PASSPHRASE_MIN = 14;
-export const PASSPHRASE_MAX = 1024;
+import { PassphraseField } from './PassphraseField.tsx';
+import { PASSPHRASE_MAX, PASSPHRASE_MIN } from './passphraseLimits.ts';
 
 interface Props {
   title: string;
@@ -42,34 +41,8 @@ export function PassphrasePrompt({ title, onSubmit, onCancel }: Props) {
       >
         <h2 id="passphrase-prompt-title">{title}</h2>
         <p className="note">Use at least 14 characters. Keep this passphrase safe; there is no password reset.</p>
-        <label className="field">
-          <span>New passphrase</span>
-          <input
-            type="password"
-            required
-            minLength={PASSPHRASE_MIN}
-            maxLength={PASSPHRASE_MAX}
-            autoComplete="new-password"
-            value={first}
-            onChange={(e) => {
-              setFirst(e.target.value);
-            }}
-          />
-        </label>
-        <label className="field">
-          <span>Repeat passphrase</span>
-          <input
-            type="password"
-            required
-            minLength={PASSPHRASE_MIN}
-            maxLength={PASSPHRASE_MAX}
-            autoComplete="new-password"
-            value={second}
-            onChange={(e) => {
-              setSecond(e.target.value);
-            }}
-          />
-        </label>
+        <PassphraseField label="New passphrase" value={first} onChange={setFirst} isNew />
+        <PassphraseField label="Repeat passphrase" value={second} onChange={setSecond} isNew />
         {second !== '' && second !== first ? (
           <p className="field-error" role="alert">
             Passphrases do not match.

@@ -3,7 +3,7 @@
 
 import type { SyntheticEvent } from 'react';
 import { appDescriptor } from './descriptor.ts';
-import { PASSPHRASE_MAX, PASSPHRASE_MIN } from './PassphrasePrompt.tsx';
+import { PassphraseField } from './PassphraseField.tsx';
 import type { VaultView } from './vaultWindow.ts';
 
 interface Props {
@@ -42,36 +42,10 @@ export function UnlockScreen({ view, onPassphrase, onRepeat, onSubmit, onRestore
         <h1 id="unlock-title">{appDescriptor.promise}</h1>
         <p className="lede">{appDescriptor.description}</p>
         <form onSubmit={submit}>
-          <label className="field">
-            <span>Passphrase</span>
-            <input
-              type="password"
-              required
-              maxLength={PASSPHRASE_MAX}
-              minLength={creating ? PASSPHRASE_MIN : undefined}
-              autoComplete={creating ? 'new-password' : 'current-password'}
-              value={view.passphrase}
-              onChange={(e) => {
-                onPassphrase(e.target.value);
-              }}
-            />
-          </label>
+          <PassphraseField label="Passphrase" value={view.passphrase} onChange={onPassphrase} isNew={creating} />
           {creating ? (
             <>
-              <label className="field">
-                <span>Repeat passphrase</span>
-                <input
-                  type="password"
-                  required
-                  minLength={PASSPHRASE_MIN}
-                  maxLength={PASSPHRASE_MAX}
-                  autoComplete="new-password"
-                  value={view.repeat}
-                  onChange={(e) => {
-                    onRepeat(e.target.value);
-                  }}
-                />
-              </label>
+              <PassphraseField label="Repeat passphrase" value={view.repeat} onChange={onRepeat} isNew />
               <p className="note">
                 Use at least 14 characters. Keep your passphrase safe: there is no account or password reset.
               </p>

@@ -20,8 +20,6 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
       onTheme={() => {
         vault.toggleTheme();
       }}
-      onSettings={() => undefined}
-      onLock={() => void vault.railLock()}
     />
   );
   const inert = view.locking || view.closing || view.busy || view.restoreOpen;

@@ -1,5 +1,6 @@
-// "Vault controls": the theme switch, and while unlocked Settings and Lock.
-// In the top bar while locked; the workspace places it once unlocked.
+// "Vault controls" in the top bar while the window is locked: the theme
+// switch. Once unlocked, the workspace's rail carries the theme, settings and
+// lock controls instead.
 
 import { Icon } from '../ui/Icon.tsx';
 import type { VaultView } from './vaultWindow.ts';
@@ -7,11 +8,9 @@ import type { VaultView } from './vaultWindow.ts';
 interface Props {
   view: VaultView;
   onTheme: () => void;
-  onSettings: () => void;
-  onLock: () => void;
 }
 
-export function VaultTools({ view, onTheme, onSettings, onLock }: Props) {
+export function VaultTools({ view, onTheme }: Props) {
   const dark = view.theme === 'dark';
   return (
     <div className="vault-tools" role="group" aria-label="Vault controls">
@@ -25,30 +24,6 @@ export function VaultTools({ view, onTheme, onSettings, onLock }: Props) {
       >
         <Icon name={dark ? 'sun' : 'moon'} />
       </button>
-      {view.unlocked ? (
-        <button
-          type="button"
-          className="tool"
-          aria-label="Settings"
-          title="Settings"
-          disabled={view.busy}
-          onClick={onSettings}
-        >
-          <Icon name="cog" />
-        </button>
-      ) : null}
-      {view.unlocked ? (
-        <button
-          type="button"
-          className="tool"
-          aria-label="Lock"
-          title={view.protected ? 'Lock · Ctrl/⌘ Shift L' : 'Set up password protection and lock'}
-          disabled={view.busy}
-          onClick={onLock}
-        >
-          <Icon name="lock" />
-        </button>
-      ) : null}
     </div>
   );
 }

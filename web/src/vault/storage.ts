@@ -178,6 +178,35 @@ function storedAccess(access: DeviceAccess): DeviceAccess {
 }
 
 /**
+ * The compare-and-set step every write shares: reads "current" and runs
+ * `then` only while it still holds `expected` (null: no vault yet); otherwise
+ * the transaction is refused and nothing is written.
+ */
+function whileCurrentIs(
+  store: IDBObjectStore,
+  expected: string | null,
+  refuse: () => void,
+  guard: (step: () => void) => () => void,
+  then: () => void,
+): void {
+  const got = store.get(CURRENT);
+  got.onsuccess = guard(() => {
+    const found: unknown = got.result;
+    if ((found === undefined ? null : found) !== expected) {
+      refuse();
+      return;
+    }
+    then();
+  });
+}
+
+/** Stores device access, or deletes it for "none". */
+function putAccess(store: IDBObjectStore, access: DeviceAccessInstruction): void {
+  if (access === 'none') store.delete(DEVICE_ACCESS);
+  else store.put(storedAccess(access), DEVICE_ACCESS);
+}
+
+/**
  * Replaces "current" with `next` if it still holds `expected` (null: no vault
  * yet). A `legacy` text is kept as the legacy copy unless one exists; an
  * `access` instruction stores or deletes device access, and without one that
@@ -194,13 +223,7 @@ export function writeCurrent(
     db,
     'readwrite',
     (store, refuse, guard) => {
-      const got = store.get(CURRENT);
-      got.onsuccess = guard(() => {
-        const found: unknown = got.result;
-        if ((found === undefined ? null : found) !== expected) {
-          refuse();
-          return;
-        }
+      whileCurrentIs(store, expected, refuse, guard, () => {
         if (legacy !== null) {
           const copy = store.get(LEGACY_COPY);
           copy.onsuccess = guard(() => {
@@ -208,8 +231,7 @@ export function writeCurrent(
           });
         }
         store.put(next, CURRENT);
-        if (access === 'none') store.delete(DEVICE_ACCESS);
-        else if (access !== undefined) store.put(storedAccess(access), DEVICE_ACCESS);
+        if (access !== undefined) putAccess(store, access);
       });
       return () => undefined;
     },
@@ -251,15 +273,8 @@ export function setDeviceAccess(
     db,
     'readwrite',
     (store, refuse, guard) => {
-      const got = store.get(CURRENT);
-      got.onsuccess = guard(() => {
-        const found: unknown = got.result;
-        if ((found === undefined ? null : found) !== expected) {
-          refuse();
-          return;
-        }
-        if (access === 'none') store.delete(DEVICE_ACCESS);
-        else store.put(storedAccess(access), DEVICE_ACCESS);
+      whileCurrentIs(store, expected, refuse, guard, () => {
+        putAccess(store, access);
       });
       return () => undefined;
     },
