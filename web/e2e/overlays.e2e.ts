@@ -67,8 +67,13 @@ test('a menu sits 4 px under its anchor, or above it near the bottom; Escape clo
   const low = page.getByRole('button', { name: 'Menu at the bottom' });
   await low.click();
   const l = await box(page, 'text=Menu at the bottom');
-  const lm = await box(page, '.menu');
-  expect(Math.round(lm.y + lm.height)).toBe(Math.round(l.y - 4));
+  // Placed once its size is known: wait for the placement to settle before measuring.
+  await expect
+    .poll(async () => {
+      const lm = await box(page, '.menu');
+      return Math.round(lm.y + lm.height);
+    })
+    .toBe(Math.round(l.y - 4));
   await page.keyboard.press('Escape');
   expect(errors.join('\n')).toBe('');
   await page.close();
