@@ -17,6 +17,7 @@ import {
   type TitlebarController,
   type TitlebarNavigation,
 } from '../src/shell/router.ts';
+import { Sheets } from '../src/shell/sheets.ts';
 
 interface Entry {
   state: unknown;
@@ -269,6 +270,55 @@ describe('query changes', () => {
     router.setQuery({ library: null, q: undefined }, { replace: true });
     expect(router.state.hash).toBe('#/notes/a');
     expect(history.entries).toHaveLength(2);
+  });
+});
+
+describe('sheets in the route', () => {
+  test('the first sheet adds an entry, a second replaces it, and closing goes back to where it opened', () => {
+    const history = new FakeHistory('#/notes?library=all');
+    const { router } = started(history);
+    const sheets = new Sheets(router);
+    expect(sheets.current()).toBeNull();
+
+    sheets.open('todo', { id: 'todo:a1' });
+    expect(router.state.hash).toBe('#/notes?library=all&sheet=todo%2Ftodo%3Aa1');
+    expect(sheets.current()).toStrictEqual({ kind: 'todo', args: { id: 'todo:a1' } });
+    expect(history.entries).toHaveLength(2);
+
+    sheets.open('event', { new: '1', day: '2025-02-13' });
+    expect(history.entries).toHaveLength(2);
+    expect(sheets.current()).toStrictEqual({ kind: 'event', args: { new: '1', day: '2025-02-13' } });
+
+    sheets.close();
+    expect(history.at).toBe(0);
+    expect(router.state.hash).toBe('#/notes?library=all');
+    expect(router.state.canForward).toBe(true);
+  });
+
+  test('a sheet found in the address on arrival closes in place, keeping the history', () => {
+    const history = new FakeHistory('#/todos?sheet=new/type=todo');
+    const { router } = started(history);
+    const sheets = new Sheets(router);
+    expect(sheets.current()).toStrictEqual({ kind: 'new', args: { type: 'todo' } });
+    sheets.close();
+    expect(history.entries).toHaveLength(1);
+    expect(router.state.hash).toBe('#/todos');
+    expect(sheets.current()).toBeNull();
+  });
+
+  test('Back in the window closes a sheet, and a sheet left by navigating is not gone back to', () => {
+    const history = new FakeHistory('#/notes');
+    const { router } = started(history);
+    const sheets = new Sheets(router);
+    sheets.open('todo', 'todo:a1');
+    history.back();
+    expect(sheets.current()).toBeNull();
+
+    sheets.open('todo', 'todo:a1');
+    router.go('#/todos?sheet=todo/todo:b2');
+    sheets.close();
+    expect(router.state.hash).toBe('#/todos');
+    expect(router.state.canBack).toBe(true);
   });
 });
 

@@ -112,6 +112,7 @@ export class LocalBackend implements WriteBackend {
   readonly status = { online: true, pending: 0, locked: false, channel: 'quarn-encrypted' } as const;
 
   private queue: Promise<unknown> = Promise.resolve();
+  private queued = 0;
   private closed = false;
   private readonly listeners = new Set<(event: ReloadEvent) => void>();
 
@@ -273,8 +274,18 @@ export class LocalBackend implements WriteBackend {
   }
 
   /** Runs after every earlier task has settled; a failed task does not stop the queue. */
+  /** True while a task is queued or running. */
+  get working(): boolean {
+    return this.queued > 0;
+  }
+
   private enqueue<T>(task: () => Promise<T>): Promise<T> {
-    const run = this.queue.then(() => this.runTask(task));
+    this.queued += 1;
+    const run = this.queue
+      .then(() => this.runTask(task))
+      .finally(() => {
+        this.queued -= 1;
+      });
     this.queue = run.catch(() => undefined);
     return run;
   }

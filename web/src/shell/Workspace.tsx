@@ -4,13 +4,16 @@
 
 import { useEffect, useRef, useState, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
 import type { RouteLocation } from './location.ts';
-import type { ModuleLoader } from './registry.ts';
+import type { Feature, ModuleLoader } from './registry.ts';
 import { SettingsPage } from './SettingsPage.tsx';
 import { LazyModule } from './lazy.ts';
 import { paneViewOf, viewKey, type FolderNode, type PaneView, type VaultIndex } from './workspaceModel.ts';
 import { WorkspaceSpace } from './workspaceSpace.ts';
 import { Icon } from '../ui/Icon.tsx';
 import { OverlayHosts } from '../ui/OverlayHosts.tsx';
+import { SheetHost, type SheetLoader } from '../ui/SheetHost.tsx';
+import { sheetOf } from './sheets.ts';
+import { WorkspaceContext } from './workspaceContext.ts';
 import type { VaultView, VaultWindow } from '../vault/vaultWindow.ts';
 import './workspace.css';
 
@@ -19,6 +22,7 @@ interface Props {
   view: VaultView;
   inert: boolean;
   hidden: boolean;
+  features?: readonly Feature[];
 }
 
 const WINDOW_CONTROL_FAILED = 'Window control unavailable. Use the desktop window menu.';
@@ -200,13 +204,42 @@ function EmptyState({ title, text, children }: { title: string; text: string; ch
   );
 }
 
-/** A page a feature registered, loaded the first time it is shown; nothing is shown while it loads or after a failure. */
-function LazyPage({ loader, params, query }: { loader: ModuleLoader; params: unknown; query: unknown }) {
-  const [module] = useState(() => new LazyModule(loader));
+/**
+ * A page a feature registered, loaded the first time it is shown. Nothing is
+ * shown while it loads; a failed load offers to try again, and the page
+ * reloads by itself once that is safe (the new build may have replaced it).
+ */
+function LazyPage({
+  loader,
+  params,
+  query,
+  onFailure,
+}: {
+  loader: ModuleLoader;
+  params: unknown;
+  query: unknown;
+  onFailure: (error: unknown) => void;
+}) {
+  const [module, setModule] = useState(() => new LazyModule(loader, onFailure));
   const state = useSyncExternalStore(module.subscribe, module.getSnapshot);
   useEffect(() => {
     module.request();
   }, [module]);
+  if (state.status === 'failed') {
+    return (
+      <EmptyState title="This page couldn’t load" text="Part of the app could not be loaded.">
+        <button
+          type="button"
+          className="button-link"
+          onClick={() => {
+            setModule(new LazyModule(loader, onFailure));
+          }}
+        >
+          Try again
+        </button>
+      </EmptyState>
+    );
+  }
   if (state.status !== 'ready') return null;
   const Page = state.module as (props: { params: unknown; query: unknown }) => ReactNode;
   return <Page params={params} query={query} />;
@@ -275,7 +308,15 @@ function FirstPane({
       const loader = space.registry.pageLoader(pane.page);
       if (loader === undefined) return null;
       const params = loc.route.kind === 'page' ? loc.route.params : {};
-      return <LazyPage key={pane.page} loader={loader} params={params} query={loc.query} />;
+      return (
+        <LazyPage
+          key={pane.page}
+          loader={loader}
+          params={params}
+          query={loc.query}
+          onFailure={space.recovery.chunkFailed}
+        />
+      );
     }
     case 'pending':
       return (
@@ -296,8 +337,11 @@ function FirstPane({
 
 // ---- the workspace --------------------------------------------------------------
 
-export function Workspace({ vault, view, inert, hidden }: Props) {
-  const [space] = useState(() => new WorkspaceSpace(vault, { win: window }));
+export function Workspace({ vault, view, inert, hidden, features }: Props) {
+  const [space] = useState(
+    () => new WorkspaceSpace(vault, { win: window, ...(features === undefined ? {} : { features }) }),
+  );
+  const [sheetDraft, setSheetDraft] = useState<{ address: string; draft: unknown } | null>(null);
   useEffect(() => space.start(), [space]);
   const state = useSyncExternalStore(space.subscribe, space.getSnapshot);
   const route = useSyncExternalStore(space.router.subscribe, space.router.getSnapshot);
@@ -341,91 +385,119 @@ export function Workspace({ vault, view, inert, hidden }: Props) {
     else await vault.protectionOff();
   };
 
+  const sheet = sheetOf(route.loc.query);
+  const sheetAddress = route.loc.query.get('sheet') ?? '';
+
   const core = vault.coreClient;
   return (
-    <div className="workspace shell" inert={inert} hidden={hidden} data-phone={route.phone ? 'true' : undefined}>
-      <Rail
-        space={space}
-        vault={vault}
-        view={view}
-        hash={route.hash}
-        sidebarShown={sidebarShown}
-        onToggleSidebar={toggleSidebar}
-      />
-      <div className="note-workspace">
-        {state.error ? (
-          <p className="error-line" role="alert">
-            {state.error}
-          </p>
-        ) : null}
-        {state.settingsShown ? (
-          <div className="settings-view" ref={settingsRef}>
-            <div className="workspace-bar settings-drag-bar" data-quarn-drag="" onMouseDown={windowControl} />
-            <div className="settings-scroll">
-              <SettingsPage
-                theme={view.theme}
-                busy={view.busy}
-                protected={view.protected}
-                onTheme={() => {
-                  vault.toggleTheme();
-                }}
-                onProtection={protect}
-                onExport={() => vault.exportBackup(false)}
-                onRestore={() => {
-                  vault.openRestore(true);
-                }}
-                onBack={() => void space.back()}
-              />
+    <WorkspaceContext.Provider value={space}>
+      <div className="workspace shell" inert={inert} hidden={hidden} data-phone={route.phone ? 'true' : undefined}>
+        <Rail
+          space={space}
+          vault={vault}
+          view={view}
+          hash={route.hash}
+          sidebarShown={sidebarShown}
+          onToggleSidebar={toggleSidebar}
+        />
+        <div className="note-workspace">
+          {state.error ? (
+            <p className="error-line" role="alert">
+              {state.error}
+            </p>
+          ) : null}
+          {state.settingsShown ? (
+            <div className="settings-view" ref={settingsRef}>
+              <div className="workspace-bar settings-drag-bar" data-quarn-drag="" onMouseDown={windowControl} />
+              <div className="settings-scroll">
+                <SettingsPage
+                  theme={view.theme}
+                  busy={view.busy}
+                  protected={view.protected}
+                  onTheme={() => {
+                    vault.toggleTheme();
+                  }}
+                  onProtection={protect}
+                  onExport={() => vault.exportBackup(false)}
+                  onRestore={() => {
+                    vault.openRestore(true);
+                  }}
+                  onBack={() => void space.back()}
+                />
+              </div>
             </div>
-          </div>
-        ) : null}
-        {state.ready ? (
-          <div className="work-area" hidden={state.settingsShown} inert={state.settingsShown}>
-            {sidebarShown ? (
-              <FolderSidebar
-                index={state.index}
-                pane={pane}
-                records={state.info?.records ?? null}
-                bodies={state.info?.bodies ?? null}
-              />
-            ) : null}
-            {sidebarShown && route.phone ? (
-              // A press beside the sidebar closes it; the rail's button does the same for keyboards.
-              <div
-                className="sidebar-scrim"
-                aria-hidden="true"
-                onClick={() => {
-                  setPhoneSidebar(false);
-                }}
-              />
-            ) : null}
-            <main id="main" tabIndex={-1} className="note-area" aria-label="Your space">
-              <section className="pane" aria-label="First document pane">
-                <div className="pane-scroll" data-view={viewKey(route.loc)}>
-                  <FirstPane space={space} pane={pane} index={state.index} loc={route.loc} />
-                </div>
-              </section>
-              {pane.kind === 'note' && state.index.note(pane.slug) !== null ? (
-                <aside className="details-sidebar" aria-label="Details">
-                  <h2>Details</h2>
-                  <p className="sidebar-empty">Nothing here yet.</p>
-                </aside>
+          ) : null}
+          {state.ready ? (
+            <div className="work-area" hidden={state.settingsShown} inert={state.settingsShown}>
+              {sidebarShown ? (
+                <FolderSidebar
+                  index={state.index}
+                  pane={pane}
+                  records={state.info?.records ?? null}
+                  bodies={state.info?.bodies ?? null}
+                />
               ) : null}
-            </main>
-          </div>
+              {sidebarShown && route.phone ? (
+                // A press beside the sidebar closes it; the rail's button does the same for keyboards.
+                <div
+                  className="sidebar-scrim"
+                  aria-hidden="true"
+                  onClick={() => {
+                    setPhoneSidebar(false);
+                  }}
+                />
+              ) : null}
+              <main id="main" tabIndex={-1} className="note-area" aria-label="Your space">
+                <section className="pane" aria-label="First document pane">
+                  <div className="pane-scroll" data-view={viewKey(route.loc)}>
+                    <FirstPane space={space} pane={pane} index={state.index} loc={route.loc} />
+                  </div>
+                </section>
+                {pane.kind === 'note' && state.index.note(pane.slug) !== null ? (
+                  <aside className="details-sidebar" aria-label="Details">
+                    <h2>Details</h2>
+                    <p className="sidebar-empty">Nothing here yet.</p>
+                  </aside>
+                ) : null}
+              </main>
+            </div>
+          ) : null}
+        </div>
+        {state.ready && sheet !== null ? (
+          <SheetHost
+            key={sheetAddress}
+            kind={sheet.kind}
+            args={sheet.args}
+            lookup={(key) => space.registry.sheetLoader(key) as SheetLoader | undefined}
+            layers={space.overlays.layers}
+            onClose={() => {
+              setSheetDraft(null);
+              space.sheets.close();
+            }}
+            toasts={space.overlays.toasts}
+            onReopen={(kind, args, draft) => {
+              space.sheets.open(kind, args);
+              setSheetDraft({ address: space.router.state.loc.query.get('sheet') ?? '', draft });
+            }}
+            onReload={() => {
+              window.location.reload();
+            }}
+            onLoadFailure={space.recovery.chunkFailed}
+            {...(sheetDraft?.address === sheetAddress ? { draft: sheetDraft.draft } : {})}
+          />
         ) : null}
+        <OverlayHosts
+          overlays={space.overlays}
+          stack={space.write.stack}
+          onUndo={(txId) => void space.write.undo(txId)}
+          dates={core}
+          fold={(text) => {
+            const folded = core.textNormalize(text);
+            return folded.ok ? folded.value : text.toLowerCase();
+          }}
+          today={() => space.now.getSnapshot().today}
+        />
       </div>
-      <OverlayHosts
-        overlays={space.overlays}
-        stack={space.write.stack}
-        onUndo={(txId) => void space.write.undo(txId)}
-        dates={core}
-        fold={(text) => {
-          const folded = core.textNormalize(text);
-          return folded.ok ? folded.value : text.toLowerCase();
-        }}
-        today={() => space.now.getSnapshot().today}
-      />
-    </div>
+    </WorkspaceContext.Provider>
   );
 }

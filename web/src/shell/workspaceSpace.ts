@@ -14,11 +14,13 @@ import { createOverlays, type Overlays } from '../ui/overlays.ts';
 import { standsBack } from '../ui/standBack.ts';
 import { makeVaultAccess, saveDocument } from '../vault/storage.ts';
 import type { Theme, VaultWindow, WorkspaceHandle } from '../vault/vaultWindow.ts';
-import { browserHistoryHost, isPhone, watchPhone } from './browser.ts';
+import { browserHistoryHost, browserReloadPort, editableFocused, isPhone, watchPhone } from './browser.ts';
 import { Flusher } from './flush.ts';
+import { ChunkRecovery } from './lazy.ts';
 import { PrefsStore, themeAnnouncer } from './prefs.ts';
-import { Registry } from './registry.ts';
+import { Registry, type Feature } from './registry.ts';
 import { bindTitlebar, canGoBack, goBack, Router, viewParent, type TitlebarBinding } from './router.ts';
+import { Sheets } from './sheets.ts';
 import { VaultIndex } from './workspaceModel.ts';
 
 /** The workspace handle, with the settings page the window opens through it. */
@@ -49,10 +51,11 @@ function isStartHash(hash: string): boolean {
   return hash === '' || hash === '#' || hash === '#/' || hash === '#/inbox';
 }
 
-/** The workspace's own entries: the Notes page in the rail. */
-export function baseRegistry(): Registry {
+/** The workspace's own entries (the Notes page in the rail), then each feature's. */
+export function baseRegistry(features: readonly Feature[] = []): Registry {
   const registry = new Registry();
   registry.navEntry({ key: 'notes', label: 'Notes', icon: 'notes', href: '#/notes', order: 10 });
+  for (const feature of features) registry.register(feature);
   return registry;
 }
 
@@ -68,7 +71,8 @@ export interface SpaceDeps {
   /** The window whose history, events and title bar the workspace binds. */
   readonly win: Window;
   readonly now?: NowStore;
-  readonly registry?: Registry;
+  /** The features registered at start-up beside the workspace's own entries. */
+  readonly features?: readonly Feature[];
   /** Where the backend saves and how it shares the vault; the window's own storage when absent. */
   readonly storage?: { readonly save: SaveFn; readonly access: VaultAccess };
 }
@@ -81,6 +85,8 @@ export class WorkspaceSpace {
   readonly write: AppWrite;
   readonly flusher: Flusher;
   readonly registry: Registry;
+  readonly sheets: Sheets;
+  readonly recovery: ChunkRecovery;
   readonly now: NowStore;
   private readonly core: CoreClient;
   private readonly win: Window;
@@ -99,7 +105,15 @@ export class WorkspaceSpace {
   ) {
     this.win = deps.win;
     this.now = deps.now ?? nowStore;
-    this.registry = deps.registry ?? baseRegistry();
+    // A key registered twice is a start-up fault of the build; the workspace
+    // still opens with what registered before it, and shows the message.
+    let startError = '';
+    try {
+      this.registry = baseRegistry(deps.features);
+    } catch (reason) {
+      startError = messageOf(reason);
+      this.registry = new Registry();
+    }
     const core = vault.coreClient;
     this.core = core;
     this.backend = new LocalBackend({
@@ -141,6 +155,8 @@ export class WorkspaceSpace {
       flush: this.flusher.flush,
     });
     this.overlays = createOverlays(this.win.document);
+    this.sheets = new Sheets(this.router);
+    this.recovery = new ChunkRecovery(browserReloadPort(this.win));
     const catalogue = new Map<string, OpDefinition>();
     const defs = core.opCatalogue();
     if (defs.ok) for (const def of defs.value) catalogue.set(def.name, def);
@@ -163,7 +179,7 @@ export class WorkspaceSpace {
       definitions: (op) => catalogue.get(op),
       newId: () => this.newId(),
     });
-    this.view = { info: null, index: new VaultIndex([]), settingsShown: false, ready: false, error: '' };
+    this.view = { info: null, index: new VaultIndex([]), settingsShown: false, ready: false, error: startError };
     this.handle = {
       flush: this.flusher.flush,
       refresh: () => this.backend.refresh(),
@@ -273,6 +289,21 @@ export class WorkspaceSpace {
       win.removeEventListener('dragover', suppressDrop);
       win.removeEventListener('drop', suppressDrop);
     });
+
+    // A page reloads after a failed module load only when nothing would be
+    // lost or interrupted by it.
+    stops.push(
+      this.recovery.addVeto(() => {
+        const v = this.vault.snapshot();
+        return v.locking || v.closing || v.busy || v.restoreOpen;
+      }),
+      this.recovery.addVeto(() => this.overlays.layers.top() !== undefined),
+      this.recovery.addVeto(() => editableFocused(win.document)),
+      this.recovery.addVeto(() => this.backend.working),
+      () => {
+        this.recovery.stop();
+      },
+    );
 
     this.set({ ready: true });
     this.publishBack();

@@ -7,11 +7,13 @@ import { PassphrasePrompt } from './PassphrasePrompt.tsx';
 import { RestoreDialog } from './RestoreDialog.tsx';
 import { UnlockScreen } from './UnlockScreen.tsx';
 import { VaultTools } from './VaultTools.tsx';
+import type { Feature } from '../shell/registry.ts';
 import { Workspace } from '../shell/Workspace.tsx';
 import { appDescriptor } from './descriptor.ts';
 import type { VaultWindow } from './vaultWindow.ts';
 
-export function VaultApp({ vault }: { vault: VaultWindow }) {
+/** `features` register their pages, sheets and commands in the workspace each time it opens. */
+export function VaultApp({ vault, features }: { vault: VaultWindow; features?: readonly Feature[] }) {
   const view = useSyncExternalStore(vault.subscribe, vault.snapshot);
 
   const tools = (
@@ -32,7 +34,16 @@ export function VaultApp({ vault }: { vault: VaultWindow }) {
       </main>
     );
   } else if (view.unlocked) {
-    screen = <Workspace key={view.opening} vault={vault} view={view} inert={inert} hidden={view.locking} />;
+    screen = (
+      <Workspace
+        key={view.opening}
+        vault={vault}
+        view={view}
+        inert={inert}
+        hidden={view.locking}
+        {...(features === undefined ? {} : { features })}
+      />
+    );
   } else {
     screen = (
       <UnlockScreen

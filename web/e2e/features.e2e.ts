@@ -1,0 +1,143 @@
+// What features plug into the workspace, in Chromium against a page built with
+// one extra feature: a registered page writes through the workspace and its
+// toast's Undo takes the write back; sheets live in the route (a first sheet
+// adds a history entry, a second replaces it, Back closes it, a reload keeps
+// it) and Escape closes only the top overlay; a page whose module fails to
+// load reloads the page once by itself and then offers to try again.
+
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { buildTestPage, launchBrowser, Servers, type Browser } from './browser.ts';
+
+const servers = new Servers();
+let browser: Browser;
+let url: string;
+
+beforeAll(async () => {
+  const [built, launched] = await Promise.all([buildTestPage('e2e/workspace-page'), launchBrowser()]);
+  browser = launched;
+  url = await servers.start(built);
+});
+
+afterAll(async () => {
+  await browser.close();
+  servers.stopAll();
+});
+
+async function openWorkspace(hash: string): Promise<{ page: Page; errors: string[] }> {
+  const page = await browser.context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url + hash);
+  await page.getByRole('main', { name: 'Your space' }).waitFor();
+  return { page, errors };
+}
+
+const hashOf = (page: Page) => page.evaluate(() => location.hash);
+const recordCount = async (page: Page) => {
+  await page.evaluate(() => {
+    location.hash = '#/notes';
+  });
+  const text = (await page.getByTestId('record-count').textContent()) ?? '';
+  await page.goBack();
+  return Number(/^(\d+) records?/.exec(text)?.[1]);
+};
+const focusedText = (page: Page) =>
+  page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent);
+
+describe('a registered page', () => {
+  test('shows in the rail and the pane, writes through the workspace, and the toast’s Undo takes it back', async () => {
+    const { page, errors } = await openWorkspace('#/todos');
+    const pane = page.getByRole('region', { name: 'First document pane' });
+    await pane.getByRole('heading', { name: 'Probe' }).waitFor();
+    const rail = page.getByRole('navigation', { name: 'Application tools' });
+    expect(await rail.getByRole('link', { name: 'Probe' }).getAttribute('aria-current')).toBe('page');
+    const before = await recordCount(page);
+
+    await pane.getByRole('button', { name: 'Propose a payment' }).click();
+    const toast = page.getByRole('status').filter({ hasText: 'Proposed: Shop payment' });
+    await toast.waitFor();
+    await expect.poll(() => recordCount(page)).toBe(before + 1);
+
+    await toast.getByRole('button', { name: 'Undo' }).click();
+    await expect.poll(() => recordCount(page)).toBe(before);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('sheets', () => {
+  test('a sheet adds one history entry, a second replaces it, and Back closes it with focus back', async () => {
+    const { page, errors } = await openWorkspace('#/todos');
+    const opener = page.getByRole('button', { name: 'Open the probe sheet' });
+    await opener.click();
+    const sheet = page.getByRole('dialog', { name: 'Probe one' });
+    await sheet.waitFor();
+    expect(await hashOf(page)).toBe('#/todos?sheet=probe%2Fone');
+    const length = await page.evaluate(() => history.length);
+    // Focus moved to the sheet's first field.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.tagName)).toBe('INPUT');
+
+    // Escape with the sheet's menu open closes only the menu.
+    await sheet.getByRole('button', { name: 'More' }).click();
+    const menu = page.getByRole('menu');
+    await menu.waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => menu.count()).toBe(0);
+    expect(await sheet.isVisible()).toBe(true);
+
+    // A second sheet replaces the first without a new entry.
+    await sheet.getByRole('button', { name: 'More' }).click();
+    await page.getByRole('menuitem', { name: 'Open sheet two' }).click();
+    await page.getByRole('dialog', { name: 'Probe two' }).waitFor();
+    expect(await page.evaluate(() => history.length)).toBe(length);
+
+    await page.goBack();
+    await expect.poll(() => hashOf(page)).toBe('#/todos');
+    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+    await expect.poll(() => focusedText(page)).toBe('Open the probe sheet');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('a kind nobody registered shows the placeholder; Escape closes it; a reload keeps an open sheet', async () => {
+    const { page, errors } = await openWorkspace('#/todos');
+    await page.getByRole('button', { name: 'Open a sheet nobody registered' }).click();
+    const placeholder = page.getByRole('dialog', { name: 'Travel plan' });
+    await placeholder.getByText('This sheet arrives with its unit.').waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => placeholder.count()).toBe(0);
+    expect(await hashOf(page)).toBe('#/todos');
+
+    await page.goto(`${url}#/todos?sheet=probe/one`);
+    await page.getByRole('dialog', { name: 'Probe one' }).waitFor();
+    // Closing a sheet the page arrived with drops it in place.
+    await page.getByRole('dialog', { name: 'Probe one' }).getByRole('button', { name: 'Close' }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/todos');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('a page module that fails to load', () => {
+  test('reloads the page once it is safe, then offers to try again without reloading in a loop', async () => {
+    const { page } = await openWorkspace('#/calendar');
+    const pane = page.getByRole('region', { name: 'First document pane' });
+    await pane.getByRole('heading', { name: 'This page couldn’t load' }).waitFor();
+
+    // The page checks that it still answers and reloads itself, marking the entry.
+    await page.waitForFunction(() => (history.state as { chunkReload?: boolean } | null)?.chunkReload === true, null, {
+      timeout: 10_000,
+    });
+    await page.getByRole('main', { name: 'Your space' }).waitFor();
+    await pane.getByRole('heading', { name: 'This page couldn’t load' }).waitFor();
+    await page.evaluate(() => {
+      (window as { stayed?: boolean }).stayed = true;
+    });
+    await pane.getByRole('button', { name: 'Try again' }).click();
+    await pane.getByRole('heading', { name: 'Plan arrived' }).waitFor();
+    await new Promise((resolve) => setTimeout(resolve, 2500));
+    expect(await page.evaluate(() => (window as { stayed?: boolean }).stayed)).toBe(true);
+    await page.close();
+  });
+});
