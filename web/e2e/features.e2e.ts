@@ -82,6 +82,9 @@ describe('sheets', () => {
     await sheet.getByRole('button', { name: 'More' }).click();
     const menu = page.getByRole('menu');
     await menu.waitFor();
+    // Opened near the right edge, the menu keeps 8 px from it once its entrance has run.
+    await page.waitForTimeout(300);
+    expect(await menu.evaluate((el) => innerWidth - el.getBoundingClientRect().right)).toBeGreaterThanOrEqual(8);
     await page.keyboard.press('Escape');
     await expect.poll(() => menu.count()).toBe(0);
     expect(await sheet.isVisible()).toBe(true);

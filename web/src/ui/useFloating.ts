@@ -18,9 +18,10 @@ export function useFloating(
     let frame = 0;
     const place = () => {
       frame = 0;
-      const rect = box.getBoundingClientRect();
+      // The layout size, not the drawn one: an entrance animation scales the
+      // box for a moment, and a box measured then would overhang the edge.
       const next = placeFloating(
-        { width: rect.width, height: box.scrollHeight },
+        { width: box.offsetWidth, height: box.scrollHeight },
         { width: window.innerWidth, height: window.innerHeight },
         anchor?.isConnected ? anchor.getBoundingClientRect() : null,
         point,
