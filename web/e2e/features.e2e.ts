@@ -61,6 +61,12 @@ describe('a registered page', () => {
 
     await toast.getByRole('button', { name: 'Undo' }).click();
     await expect.poll(() => recordCount(page)).toBe(before);
+
+    // Ctrl+Z undoes as well.
+    await pane.getByRole('button', { name: 'Propose a payment' }).click();
+    await expect.poll(() => recordCount(page)).toBe(before + 1);
+    await page.keyboard.press('Control+Z');
+    await expect.poll(() => recordCount(page)).toBe(before);
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -88,6 +94,10 @@ describe('sheets', () => {
     await page.keyboard.press('Escape');
     await expect.poll(() => menu.count()).toBe(0);
     expect(await sheet.isVisible()).toBe(true);
+
+    // While the sheet is open the workspace's shortcuts wait.
+    await page.keyboard.press('Control+Comma');
+    expect(await page.getByRole('region', { name: 'Settings' }).count()).toBe(0);
 
     // A second sheet replaces the first without a new entry.
     await sheet.getByRole('button', { name: 'More' }).click();

@@ -172,8 +172,15 @@ describe('first start and protection', () => {
     await workspace(page).waitFor();
     expect(await page.getByRole('alert').count()).toBe(0);
 
+    // A theme chosen before the lock comes back with the vault.
+    const theme = () => page.evaluate(() => document.documentElement.dataset.theme);
+    await page.getByRole('button', { name: 'Switch colour theme' }).click();
+    await expect.poll(theme).toBe('dark');
     await page.keyboard.press('Control+Shift+L');
     await page.getByRole('button', { name: 'Unlock your space' }).waitFor();
+    await unlockWith(page, PASSPHRASE);
+    await workspace(page).waitFor();
+    await expect.poll(theme).toBe('dark');
     expect(errors).toEqual([]);
     await page.close();
   });

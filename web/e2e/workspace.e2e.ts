@@ -220,3 +220,58 @@ describe('settings', () => {
     await page.close();
   });
 });
+
+describe('keys', () => {
+  test('F6 and Shift+F6 walk the regions with a visible focus ring; Ctrl+\\ and Ctrl+, reach the sidebar and settings', async () => {
+    const { page, errors } = await openWorkspace();
+    const region = () =>
+      page.evaluate(() => document.activeElement?.closest('[data-region]')?.getAttribute('data-region'));
+    await page.keyboard.press('F6');
+    expect(await region()).toBe('rail');
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Hide sidebar');
+    expect(
+      await page.evaluate(() => {
+        const focused = document.activeElement;
+        return focused === null ? 'none' : getComputedStyle(focused).outlineStyle;
+      }),
+    ).not.toBe('none');
+    await page.keyboard.press('F6');
+    expect(await region()).toBe('folders');
+    await page.keyboard.press('F6');
+    expect(await region()).toBe('pane-1');
+    await page.keyboard.press('F6');
+    expect(await region()).toBe('rail');
+    await page.keyboard.press('Shift+F6');
+    expect(await region()).toBe('pane-1');
+
+    // The left sidebar toggles, and a hidden region is skipped.
+    const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
+    await page.keyboard.press('Control+Backslash');
+    await expect.poll(() => sidebar.count()).toBe(0);
+    await page.keyboard.press('Shift+F6');
+    expect(await region()).toBe('rail');
+    await page.keyboard.press('Control+Backslash');
+    await sidebar.waitFor();
+
+    // Settings open with Ctrl+, and Escape gives the focus back where it was.
+    await page.keyboard.press('Control+Comma');
+    await page.getByRole('region', { name: 'Settings' }).waitFor();
+    await page.keyboard.press('F6');
+    expect(await region()).toBe('rail');
+    await page.keyboard.press('Shift+F6');
+    expect(await region()).toBe('settings');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('region', { name: 'Settings' }).count()).toBe(0);
+
+    // Ctrl+Alt+A opens all documents and puts the focus in the first pane.
+    await page.evaluate(() => {
+      location.hash = '#/money';
+    });
+    await firstPane(page).getByRole('heading', { name: 'Money' }).waitFor();
+    await page.keyboard.press('Control+Alt+A');
+    await expect.poll(() => hashOf(page)).toBe('#/notes?library=all');
+    await expect.poll(region).toBe('pane-1');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});

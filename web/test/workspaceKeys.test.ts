@@ -66,6 +66,8 @@ describe('comboOfEvent', () => {
       'mod+alt+backslash',
     ],
     ['Alt+Comma', { key: '≤', code: 'Comma', altKey: true }, true, 'alt+comma'],
+    ['Option with a letter on a Mac', { key: 'å', code: 'KeyA', metaKey: true, altKey: true }, true, 'mod+alt+a'],
+    ['Alt with a letter elsewhere', { key: 'a', code: 'KeyA', ctrlKey: true, altKey: true }, false, 'mod+alt+a'],
     ['Mod+Slash with Shift', { key: '?', code: 'Slash', ctrlKey: true, shiftKey: true }, false, 'mod+shift+slash'],
     ['punctuation alone keeps its character', { key: ',', code: 'Comma' }, false, ','],
     ['a moved key is named by its character', { key: ',', code: 'KeyM', ctrlKey: true }, false, 'mod+,'],

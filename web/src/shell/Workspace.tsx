@@ -14,6 +14,7 @@ import { OverlayHosts } from '../ui/OverlayHosts.tsx';
 import { SheetHost, type SheetLoader } from '../ui/SheetHost.tsx';
 import { sheetOf } from './sheets.ts';
 import { WorkspaceContext } from './workspaceContext.ts';
+import { createShortcutHandler, focusRegion, focusRegionByName, type WorkspaceActionId } from './workspaceKeys.ts';
 import type { VaultView, VaultWindow } from '../vault/vaultWindow.ts';
 import './workspace.css';
 
@@ -25,6 +26,7 @@ interface Props {
   features?: readonly Feature[];
 }
 
+const LIBRARY = '#/notes?library=all';
 const WINDOW_CONTROL_FAILED = 'Window control unavailable. Use the desktop window menu.';
 
 type ShellIconName = 'sidebar' | 'notes' | 'folder' | 'documents' | 'compass';
@@ -67,7 +69,7 @@ function Rail({ space, vault, view, hash, sidebarShown, onToggleSidebar }: RailP
   const entries = space.registry.navEntries();
   const path = hash.split('?')[0] ?? hash;
   return (
-    <nav className="rail" aria-label="Application tools">
+    <nav className="rail" aria-label="Application tools" data-region="rail">
       <button
         type="button"
         className="tool"
@@ -165,7 +167,7 @@ function FolderSidebar({ index, pane, records, bodies }: SidebarProps) {
   const openFolder = pane.kind === 'documents' ? pane.folder : null;
   const allShown = pane.kind === 'documents' && pane.folder === null;
   return (
-    <nav className="folder-sidebar" aria-label="Folian navigation">
+    <nav className="folder-sidebar" aria-label="Folian navigation" data-region="folders">
       <header className="sidebar-head">
         <h2>Notes</h2>
       </header>
@@ -367,8 +369,61 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
     space.closeSettings();
     setSidebarHidden(false);
     if (route.phone) setPhoneSidebar(true);
-    if (!notesPage) void space.router.navigate('#/notes').catch(() => undefined);
+    if (!notesPage) void space.go('#/notes');
   };
+
+  // The workspace's shortcuts, seen before the page's own keys. The handler
+  // is installed once and reads the latest render through this ref.
+  const runAction = useRef<(id: WorkspaceActionId) => boolean>(() => false);
+  const inertRef = useRef(inert || hidden);
+  const actions = (id: WorkspaceActionId): boolean => {
+    switch (id) {
+      case 'settings':
+        void space.showSettings();
+        return true;
+      case 'navigation':
+        toggleSidebar();
+        return true;
+      case 'all-notes':
+        void space.go(LIBRARY, { then: () => focusRegionByName(document, 'pane-1') });
+        return true;
+      case 'region-next':
+        return focusRegion(document, 1);
+      case 'region-previous':
+        return focusRegion(document, -1);
+      case 'pane-1':
+        return focusRegionByName(document, 'pane-1');
+      case 'undo':
+        void space.write.undo();
+        return true;
+      case 'redo':
+        void space.write.redo();
+        return true;
+      default:
+        // Tabs, further panes, the palette and the keyboard guide are not part of this version.
+        return false;
+    }
+  };
+  useEffect(() => {
+    runAction.current = actions;
+    inertRef.current = inert || hidden;
+  });
+  useEffect(() => {
+    const handler = createShortcutHandler({
+      inert: () => inertRef.current,
+      overlayOpen: () => space.overlays.layers.size > 0,
+      paletteOpen: () => space.overlays.palette.current().open,
+      closePalette: () => {
+        space.overlays.palette.closePalette();
+      },
+      run: (id) => runAction.current(id),
+      doc: document,
+    });
+    document.addEventListener('keydown', handler, true);
+    return () => {
+      document.removeEventListener('keydown', handler, true);
+    };
+  }, [space]);
 
   const windowControl = (event: MouseEvent) => {
     if (event.button !== 0) return;
@@ -407,7 +462,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
             </p>
           ) : null}
           {state.settingsShown ? (
-            <div className="settings-view" ref={settingsRef}>
+            <div className="settings-view" ref={settingsRef} data-region="settings">
               <div className="workspace-bar settings-drag-bar" data-quarn-drag="" onMouseDown={windowControl} />
               <div className="settings-scroll">
                 <SettingsPage
@@ -448,13 +503,19 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
                 />
               ) : null}
               <main id="main" tabIndex={-1} className="note-area" aria-label="Your space">
-                <section className="pane" aria-label="First document pane">
+                <section
+                  className="pane"
+                  aria-label="First document pane"
+                  data-region="pane-1"
+                  data-pane="1"
+                  tabIndex={-1}
+                >
                   <div className="pane-scroll" data-view={viewKey(route.loc)}>
                     <FirstPane space={space} pane={pane} index={state.index} loc={route.loc} />
                   </div>
                 </section>
                 {pane.kind === 'note' && state.index.note(pane.slug) !== null ? (
-                  <aside className="details-sidebar" aria-label="Details">
+                  <aside className="details-sidebar" aria-label="Details" data-region="details">
                     <h2>Details</h2>
                     <p className="sidebar-empty">Nothing here yet.</p>
                   </aside>

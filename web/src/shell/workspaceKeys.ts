@@ -68,7 +68,11 @@ export function comboOfEvent(event: KeyPress, mac: boolean = isMac()): string {
   const alt = event.altKey;
   let name: string;
   const physical = mod || alt ? PUNCTUATION_CODES.get(event.code) : undefined;
+  // On a Mac, Option turns letters and digits into other characters (Option+A
+  // types "å"), so there they are named by the physical key.
+  const optioned = mac && alt ? /^(?:Key([A-Z])|Digit(\d))$/.exec(event.code) : null;
   if (physical !== undefined) name = physical;
+  else if (optioned !== null) name = (optioned[1] ?? optioned[2] ?? '').toLowerCase();
   else name = event.key.toLowerCase();
   if (name === ' ') name = 'space';
   // Shift+1 arrives as "!" and Shift+/ as "?": the character already carries the Shift.

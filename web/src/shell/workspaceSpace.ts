@@ -340,6 +340,20 @@ export class WorkspaceSpace {
     target?.focus();
   }
 
+  /**
+   * Goes to `hash` once pending work is saved, then runs `then`; a failed save
+   * shows its message as a toast and stays where it is.
+   */
+  async go(hash: string, options: { replace?: boolean; then?: () => void } = {}): Promise<void> {
+    try {
+      await this.router.navigate(hash, options.replace === true ? { replace: true } : {});
+    } catch (reason) {
+      this.overlays.toasts.toast(messageOf(reason) || 'Could not save your changes', { tone: 'error' });
+      return;
+    }
+    if (options.then !== undefined) this.win.requestAnimationFrame(options.then);
+  }
+
   /** The workspace's Back: closes the settings page, or goes to the parent of the view. */
   async back(): Promise<void> {
     try {
