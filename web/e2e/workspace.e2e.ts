@@ -33,9 +33,10 @@ interface Opened {
 }
 
 /** A fresh origin's page, opened at `hash`, with its vault open. */
-async function openWorkspace(hash = ''): Promise<Opened> {
+async function openWorkspace(hash = '', viewport?: { width: number; height: number }): Promise<Opened> {
   const url = await servers.start(dist);
   const page = await browser.context.newPage();
+  if (viewport !== undefined) await page.setViewportSize(viewport);
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url + hash);
@@ -93,8 +94,7 @@ describe('start-up', () => {
 
 describe('a phone-sized window', () => {
   test('starts without the folder sidebar and opens it over the pane from the rail', async () => {
-    const { page, errors } = await openWorkspace();
-    await page.setViewportSize({ width: 760, height: 720 });
+    const { page, errors } = await openWorkspace('', { width: 760, height: 720 });
     const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
     const toggle = page.getByRole('navigation', { name: 'Application tools' }).getByRole('button', {
       name: /^(Show|Hide) sidebar$/,
@@ -109,6 +109,19 @@ describe('a phone-sized window', () => {
     await page.mouse.click(700, 400);
     await expect.poll(() => sidebar.count()).toBe(0);
     expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('a window narrowed to phone size keeps a shown sidebar open, over the pane', async () => {
+    const { page } = await openWorkspace();
+    const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
+    await sidebar.waitFor();
+    expect(await sidebar.evaluate((element) => element.getBoundingClientRect().width)).toBe(280);
+    await page.setViewportSize({ width: 760, height: 720 });
+    await expect.poll(() => sidebar.evaluate((element) => getComputedStyle(element).position)).toBe('absolute');
+    await page.setViewportSize({ width: 1200, height: 760 });
+    await expect.poll(() => sidebar.evaluate((element) => getComputedStyle(element).position)).toBe('static');
+    expect(await sidebar.evaluate((element) => element.getBoundingClientRect().width)).toBe(280);
     await page.close();
   });
 });

@@ -6,7 +6,14 @@ import { beforeAll, describe, expect, test } from 'vitest';
 import type { VaultRecord } from '../src/core/vault.ts';
 import { parseLocation } from '../src/shell/location.ts';
 import { viewParent } from '../src/shell/router.ts';
-import { paneViewOf, VaultIndex, viewKey, type FolderNode, type PaneView } from '../src/shell/workspaceModel.ts';
+import {
+  paneViewOf,
+  treeWidth,
+  VaultIndex,
+  viewKey,
+  type FolderNode,
+  type PaneView,
+} from '../src/shell/workspaceModel.ts';
 import { loadTestClient } from './coreModule.ts';
 
 const CONTEXT = { today: '2025-02-13', phone: false };
@@ -50,6 +57,22 @@ const rec = (id: string, type: string, fields: Record<string, unknown> = {}): Va
   type,
   slug: id.slice(id.indexOf(':') + 1),
   ...fields,
+});
+
+describe('the folder sidebar width', () => {
+  test.each<[string, unknown, number]>([
+    ['no preference', undefined, 280],
+    ['no tree size', { sheet: { size: 500 } }, 280],
+    ['a stored size', { tree: { size: 333 } }, 333],
+    ['collapsed', { tree: { size: 333, collapsed: true } }, 200],
+    ['below the minimum', { tree: { size: 120 } }, 200],
+    ['above the maximum', { tree: { size: 900 } }, 420],
+    ['not a number', { tree: { size: '300' } }, 280],
+    ['not finite', { tree: { size: Infinity } }, 280],
+    ['not a map', 'wide', 280],
+  ])('%s', (_name, panes, width) => {
+    expect(treeWidth(panes)).toBe(width);
+  });
 });
 
 describe('the vault index', () => {

@@ -2,12 +2,20 @@
 // pane and the details sidebar, driven by the router; the settings page over
 // them when shown; the overlays and the toast stack above everything.
 
-import { useEffect, useRef, useState, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
+import {
+  useEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type CSSProperties,
+  type MouseEvent,
+  type ReactNode,
+} from 'react';
 import type { RouteLocation } from './location.ts';
 import type { Feature, ModuleLoader } from './registry.ts';
 import { SettingsPage } from './SettingsPage.tsx';
 import { LazyModule } from './lazy.ts';
-import { paneViewOf, viewKey, type FolderNode, type PaneView, type VaultIndex } from './workspaceModel.ts';
+import { paneViewOf, treeWidth, viewKey, type FolderNode, type PaneView, type VaultIndex } from './workspaceModel.ts';
 import { WorkspaceSpace } from './workspaceSpace.ts';
 import { Icon } from '../ui/Icon.tsx';
 import { OverlayHosts } from '../ui/OverlayHosts.tsx';
@@ -354,6 +362,15 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
   const pane = paneViewOf(route.loc, (page) => space.registry.hasPage(page));
   const notesPage = route.loc.route.kind === 'page' && route.loc.route.page === 'notes';
   const sidebarShown = notesPage && !state.settingsShown && (route.phone ? phoneSidebar : !sidebarHidden);
+  const prefs = useSyncExternalStore(space.prefs.subscribe, space.prefs.getSnapshot);
+  const tree = treeWidth(prefs.panes);
+
+  // A window narrowed to phone size keeps a shown sidebar open, over the pane.
+  const [wasPhone, setWasPhone] = useState(route.phone);
+  if (wasPhone !== route.phone) {
+    setWasPhone(route.phone);
+    if (route.phone) setPhoneSidebar(!sidebarHidden);
+  }
 
   useEffect(() => {
     if (!state.settingsShown) return;
@@ -446,7 +463,13 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
   const core = vault.coreClient;
   return (
     <WorkspaceContext.Provider value={space}>
-      <div className="workspace shell" inert={inert} hidden={hidden} data-phone={route.phone ? 'true' : undefined}>
+      <div
+        className="workspace shell"
+        inert={inert}
+        hidden={hidden}
+        data-phone={route.phone ? 'true' : undefined}
+        style={{ '--tree-width': `${String(tree)}px` } as CSSProperties}
+      >
         <Rail
           space={space}
           vault={vault}

@@ -204,3 +204,22 @@ export class VaultIndex {
     isLiveFolder: (id) => this.folderTitle(id) !== null,
   };
 }
+
+export const TREE_DEFAULT = 280;
+export const TREE_MIN = 200;
+export const TREE_MAX = 420;
+
+/**
+ * The folder sidebar's preferred width from the stored `panes` preference:
+ * its `tree` size within 200–420 px, 200 px while collapsed, 280 px when
+ * unset or unreadable. The window's own limit is applied by the style sheet.
+ */
+export function treeWidth(panes: unknown): number {
+  if (typeof panes !== 'object' || panes === null) return TREE_DEFAULT;
+  const tree = (panes as Record<string, unknown>).tree;
+  if (typeof tree !== 'object' || tree === null) return TREE_DEFAULT;
+  const { size, collapsed } = tree as { size?: unknown; collapsed?: unknown };
+  if (collapsed === true) return TREE_MIN;
+  if (typeof size !== 'number' || !Number.isFinite(size)) return TREE_DEFAULT;
+  return Math.min(TREE_MAX, Math.max(TREE_MIN, size));
+}
