@@ -72,6 +72,24 @@ describe('a registered page', () => {
   });
 });
 
+describe('navigation with unsaved work', () => {
+  test('a draft that cannot be saved keeps the page where it is and says so', async () => {
+    const { page, errors } = await openWorkspace('#/todos');
+    const pane = page.getByRole('region', { name: 'First document pane' });
+    await pane.getByRole('button', { name: 'Keep an unsaved draft' }).click();
+    await page.getByRole('navigation', { name: 'Application tools' }).getByRole('link', { name: 'Notes' }).click();
+    await page.getByRole('status').filter({ hasText: 'An edit could not be saved. Return to your draft.' }).waitFor();
+    expect(await hashOf(page)).toBe('#/todos');
+    await pane.getByRole('button', { name: 'Keep an unsaved draft' }).waitFor();
+    // The settings page waits for the same save.
+    await page.keyboard.press('Control+Comma');
+    await page.waitForTimeout(200);
+    expect(await page.getByRole('region', { name: 'Settings' }).count()).toBe(0);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('sheets', () => {
   test('a sheet adds one history entry, a second replaces it, and Back closes it with focus back', async () => {
     const { page, errors } = await openWorkspace('#/todos');

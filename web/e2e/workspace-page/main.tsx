@@ -48,6 +48,15 @@ function ProbePage() {
       >
         Open a sheet nobody registered
       </button>
+      <button
+        type="button"
+        onClick={() => {
+          // Stands for an editor whose draft cannot be saved.
+          space.flusher.addHook(() => Promise.reject(new Error('An edit could not be saved. Return to your draft.')));
+        }}
+      >
+        Keep an unsaved draft
+      </button>
     </div>
   );
 }

@@ -280,6 +280,21 @@ export class WorkspaceSpace {
       win.removeEventListener('keydown', onEscape);
     });
 
+    // A followed link is a navigation like any other: pending work is saved
+    // first, and a failed save keeps the page where it is.
+    const followLink = (event: MouseEvent) => {
+      if (event.defaultPrevented || event.button !== 0) return;
+      if (event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+      const link = event.target instanceof Element ? event.target.closest('a[href^="#"]') : null;
+      if (!(link instanceof HTMLAnchorElement) || link.target !== '') return;
+      event.preventDefault();
+      void this.go(link.getAttribute('href') ?? '#/notes');
+    };
+    win.document.addEventListener('click', followLink);
+    stops.push(() => {
+      win.document.removeEventListener('click', followLink);
+    });
+
     const suppressDrop = (event: DragEvent) => {
       if (event.dataTransfer?.types.includes('Files')) event.preventDefault();
     };
