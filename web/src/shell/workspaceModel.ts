@@ -223,3 +223,8 @@ export function treeWidth(panes: unknown): number {
   if (typeof size !== 'number' || !Number.isFinite(size)) return TREE_DEFAULT;
   return Math.min(TREE_MAX, Math.max(TREE_MIN, size));
 }
+
+/** "1 record", "3 records". */
+export function countOf(n: number, one: string, many: string): string {
+  return n === 1 ? `1 ${one}` : `${String(n)} ${many}`;
+}
