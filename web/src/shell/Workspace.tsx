@@ -8,7 +8,7 @@ import { FolderSidebar } from './FolderSidebar.tsx';
 import { Rail } from './Rail.tsx';
 import type { Feature } from './registry.ts';
 import { SettingsPage } from './SettingsPage.tsx';
-import { sheetOf } from './sheets.ts';
+import { SHEET_PARAM, sheetOf } from './sheets.ts';
 import { WorkspaceContext } from './workspaceContext.ts';
 import { createShortcutHandler, focusRegion, focusRegionByName, type WorkspaceActionId } from './workspaceKeys.ts';
 import { paneViewOf, treeWidth, viewKey } from './workspaceModel.ts';
@@ -140,7 +140,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
   };
 
   const sheet = sheetOf(route.loc.query);
-  const sheetAddress = route.loc.query.get('sheet') ?? '';
+  const sheetAddress = route.loc.query.get(SHEET_PARAM) ?? '';
 
   const core = vault.coreClient;
   return (
@@ -243,7 +243,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
             toasts={space.overlays.toasts}
             onReopen={(kind, args, draft) => {
               space.sheets.open(kind, args);
-              setSheetDraft({ address: space.router.state.loc.query.get('sheet') ?? '', draft });
+              setSheetDraft({ address: space.router.state.loc.query.get(SHEET_PARAM) ?? '', draft });
             }}
             onReload={() => {
               window.location.reload();

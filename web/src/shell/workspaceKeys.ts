@@ -111,11 +111,16 @@ export function shortcutLabel(shortcut: string | undefined, mac: boolean = isMac
     .join(' + ');
 }
 
+/** The focus inside `el`'s open shadow roots, innermost first; `el` itself when there is none. */
+function innermostFocus(el: Element | null): Element | null {
+  let inner = el;
+  while (inner?.shadowRoot?.activeElement) inner = inner.shadowRoot.activeElement;
+  return inner;
+}
+
 /** The focused element, following open shadow roots to the innermost one. */
 export function deepActiveElement(doc: Document): Element | null {
-  let el: Element | null = doc.activeElement;
-  while (el?.shadowRoot?.activeElement) el = el.shadowRoot.activeElement;
-  return el;
+  return innermostFocus(doc.activeElement);
 }
 
 /** Input types that take no typing, so the workspace's keys stay live on them. */
@@ -130,8 +135,7 @@ function isContentEditable(el: Element): boolean {
 
 /** True when the element (or the focus inside its open shadow root) takes typed text. */
 export function isTextInput(element: Element | null): boolean {
-  let el = element;
-  while (el?.shadowRoot?.activeElement) el = el.shadowRoot.activeElement;
+  const el = innermostFocus(element);
   if (el === null) return false;
   switch (el.localName) {
     case 'textarea':

@@ -21,6 +21,7 @@ import { PrefsStore, themeAnnouncer } from './prefs.ts';
 import { Registry, type Feature } from './registry.ts';
 import { bindTitlebar, canGoBack, goBack, Router, viewParent, type TitlebarBinding } from './router.ts';
 import { Sheets } from './sheets.ts';
+import { deepActiveElement } from './workspaceKeys.ts';
 import { VaultIndex } from './workspaceModel.ts';
 
 /** The workspace handle, with the settings page the window opens through it. */
@@ -37,13 +38,6 @@ export const THEME_SAVE_MESSAGE = 'Could not save your colour theme';
 
 function messageOf(reason: unknown): string {
   return reason instanceof Error ? reason.message : typeof reason === 'string' ? reason : '';
-}
-
-/** The focused element, following open shadow roots. */
-function deepFocus(doc: Document): Element | null {
-  let el: Element | null = doc.activeElement;
-  while (el?.shadowRoot?.activeElement) el = el.shadowRoot.activeElement;
-  return el;
 }
 
 /** Routes that stand for the default view and lead to the Notes page. */
@@ -331,11 +325,11 @@ export class WorkspaceSpace {
   async showSettings(): Promise<void> {
     if (this.view.settingsShown || this.settingsOpening) return;
     this.settingsOpening = true;
-    this.returnFocus = deepFocus(this.win.document);
+    this.returnFocus = deepActiveElement(this.win.document);
     try {
       await this.flusher.flush();
     } catch (reason) {
-      this.overlays.toasts.toast(messageOf(reason) || 'Could not save your changes', { tone: 'error' });
+      this.saveFailed(reason);
       return;
     } finally {
       this.settingsOpening = false;
@@ -363,7 +357,7 @@ export class WorkspaceSpace {
     try {
       await this.router.navigate(hash, options.replace === true ? { replace: true } : {});
     } catch (reason) {
-      this.overlays.toasts.toast(messageOf(reason) || 'Could not save your changes', { tone: 'error' });
+      this.saveFailed(reason);
       return;
     }
     if (options.then !== undefined) this.win.requestAnimationFrame(options.then);
@@ -385,7 +379,7 @@ export class WorkspaceSpace {
         },
       });
     } catch (reason) {
-      this.overlays.toasts.toast(messageOf(reason) || 'Could not save your changes', { tone: 'error' });
+      this.saveFailed(reason);
     }
   }
 
@@ -413,6 +407,11 @@ export class WorkspaceSpace {
       await new Promise((resolve) => setTimeout(resolve, READY_INTERVAL_MS));
     }
     if (!this.view.ready) throw new Error(NOT_READY_MESSAGE);
+  }
+
+  /** A save that a navigation, the settings page or Back waited for failed: says why, as an error toast. */
+  private saveFailed(reason: unknown): void {
+    this.overlays.toasts.toast(messageOf(reason) || 'Could not save your changes', { tone: 'error' });
   }
 
   private vaultChanged(): void {
