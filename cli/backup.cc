@@ -36,11 +36,9 @@ struct Options {
   std::optional<std::string> file;
 };
 
+// A mistake on the command line: one line on standard error, status 2.
 int usage(std::string_view problem) {
-  std::cerr << "folian backup: " << problem << "\n"
-            << "Usage: folian backup seal [--passphrase-fd N] < DOCUMENT > BACKUP\n"
-            << "       folian backup open [--passphrase-fd N] BACKUP > DOCUMENT\n"
-            << "       folian backup verify [--passphrase-fd N] BACKUP\n";
+  std::cerr << "folian backup: " << problem << " Run “folian --help” for usage.\n";
   return 2;
 }
 

@@ -12,8 +12,10 @@
 
 namespace {
 
+// The text `folian --help` prints; the manual page is generated from it.
 constexpr const char* kUsage =
-    "Usage: folian <command>\n"
+    "Usage: folian COMMAND [ARGUMENT]...\n"
+    "The Vantu Folian core from a shell: engine sessions, the clock and backups.\n"
     "\n"
     "Commands:\n"
     "  core       Answer JSON requests, one per line on standard input,\n"
@@ -30,7 +32,14 @@ constexpr const char* kUsage =
     "             The passphrase is read from descriptor N up to its first\n"
     "             newline, or asked for on the terminal without echo.\n"
     "  version    Print the version.\n"
-    "  help       Show this help.\n";
+    "  help       Show this help.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the work failed, 2 for a mistake on the\n"
+    "command line.\n";
 
 // `folian now [MS]`: the product's clock, from the system's zone database.
 int printNow(int argc, char** argv) {
@@ -88,8 +97,10 @@ int main(int argc, char** argv) {
   }
   if (command.empty()) {
     std::cerr << kUsage;
+  } else if (command.starts_with('-')) {
+    std::cerr << "folian: unknown option “" << command << "”. Run “folian --help” for usage.\n";
   } else {
-    std::cerr << "folian: unknown command “" << command << "”. Run “folian help” for the list.\n";
+    std::cerr << "folian: unknown command “" << command << "”. Run “folian --help” for the list.\n";
   }
   return 2;
 }

@@ -1,10 +1,4 @@
-// vantu-folian: the desktop host.
-//
-//   vantu-folian [--data-dir=DIR] [--automation]
-//   vantu-folian --version
-//
-// --data-dir puts the web storage (and the webview's caches) in DIR instead of the user's
-// data folder; --automation lets a WebDriver control the windows.
+// vantu-folian: the desktop host. `vantu-folian --help` lists the options.
 
 #include <sys/stat.h>
 
@@ -14,11 +8,15 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "lib/command_line.h"
 #include "lib/host.h"
+#include "lib/instance.h"
 #include "lib/paths.h"
 #include "lib/settings.h"
 #include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/single_instance.h"
 
 namespace {
 
@@ -41,6 +39,15 @@ bool makePrivateDirectory(const std::string& path, std::string& error) {
   return true;
 }
 
+// The canonical form of an existing folder; the path itself when it cannot be resolved.
+std::string canonical(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
 int fail(const std::string& reason) {
   std::fprintf(stderr, "%s\n", kStartFailure);
   if (!reason.empty()) std::fprintf(stderr, "vantu-folian: %s\n", reason.c_str());
@@ -51,24 +58,25 @@ int fail(const std::string& reason) {
 
 int main(int argc, char** argv) {
   using namespace folian::host;
-  GtkShellOptions options;
-  std::string dataDir;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--version") {
-      std::printf("%.*s %.*s\n", static_cast<int>(kProductName.size()), kProductName.data(),
-                  static_cast<int>(kVersion.size()), kVersion.data());
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  HostCommandLine line = parseHostCommandLine(args);
+  switch (line.action) {
+    case HostCommandLine::Action::kHelp:
+      std::fwrite(kHostUsage.data(), 1, kHostUsage.size(), stdout);
       return 0;
-    }
-    if (arg == "--automation") {
-      options.automation = true;
-    } else if (arg.starts_with("--data-dir=") && arg.size() > 11) {
-      dataDir = std::string(arg.substr(11));
-    } else {
-      std::fprintf(stderr, "usage: vantu-folian [--data-dir=DIR] [--automation] | --version\n");
+    case HostCommandLine::Action::kVersion:
+      std::printf("vantu-folian (%.*s) %.*s\n", static_cast<int>(kProductName.size()),
+                  kProductName.data(), static_cast<int>(kVersion.size()), kVersion.data());
+      return 0;
+    case HostCommandLine::Action::kError:
+      std::fprintf(stderr, "%s\n", line.error.c_str());
       return 2;
-    }
+    case HostCommandLine::Action::kRun:
+      break;
   }
+  GtkShellOptions options;
+  options.automation = line.automation;
+  std::string dataDir = line.dataDir;
   EnvLookup env = [](std::string_view name) -> std::optional<std::string> {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr || *value == '\0') return std::nullopt;
@@ -96,10 +104,29 @@ int main(int argc, char** argv) {
     return fail(error);
   }
 
+  // A second start on the same storage hands over to the running host and ends.
+  std::string storage = canonical(options.dataDirectory);
+  std::optional<std::string> defaultStorage;
+  if (std::optional<std::string> data = dataDirectory(env)) defaultStorage = canonical(*data);
+  std::string id = defaultStorage ? instanceId(storage, *defaultStorage)
+                                  : instanceId(storage, std::nullopt);
+  std::string startupId =
+      env("DESKTOP_STARTUP_ID").value_or(env("XDG_ACTIVATION_TOKEN").value_or(""));
+  SingleInstance instance;
+  switch (instance.claim(id, storage, startupId, error)) {
+    case SingleInstance::Claim::kForwarded:
+      return 0;
+    case SingleInstance::Claim::kBusy:
+      return fail(error);
+    case SingleInstance::Claim::kPrimary:
+      break;
+  }
+
   Host host(embeddedAssets());
   GtkShell shell(host, options);
   host.attach(shell);
   if (!shell.start(error)) return fail(error);
+  instance.onPresent([&shell](const std::string& id) { shell.present(id); });
   shell.run(mainWindowSettings());
   return 0;
 }

@@ -7,7 +7,8 @@ namespace folian::host {
 
 inline constexpr std::string_view kApplicationId = "com.quarn.folian";
 inline constexpr std::string_view kProductName = "Vantu Folian";
-inline constexpr std::string_view kVersion = "0.2.0";
+// The project's version, set in one place: the top CMakeLists.txt.
+inline constexpr std::string_view kVersion = FOLIAN_VERSION;
 inline constexpr std::string_view kEntryDocument = "index.html";
 
 // The scheme the front end is served under: pages live at quarn://localhost/.

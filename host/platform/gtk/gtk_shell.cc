@@ -144,6 +144,13 @@ class GtkHostWindow : public HostWindow {
     return std::nullopt;
   }
 
+  void present(const std::string& startupId) {
+    if (destroyed_) return;
+    // Carries the launcher's user time, so the window manager lets the window take the focus.
+    if (!startupId.empty()) gtk_window_set_startup_id(window_, startupId.c_str());
+    gtk_window_present(window_);
+  }
+
   void destroy() override {
     if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
   }
@@ -386,7 +393,8 @@ WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession*, gpointer data
 void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(kProductName).c_str());
-  webkit_application_info_set_version(info, 0, 2, 0);
+  webkit_application_info_set_version(info, FOLIAN_VERSION_MAJOR, FOLIAN_VERSION_MINOR,
+                                      FOLIAN_VERSION_PATCH);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationCreateWebView), data);
@@ -441,6 +449,14 @@ void GtkShell::run(const WindowSettings& mainWindow) {
   // Created before the loop runs, so a driver that connects early finds it.
   new GtkHostWindow(*state_, mainWindow);
   gtk_main();
+}
+
+void GtkShell::present(const std::string& startupId) {
+  const auto& windows = state_->windows;
+  if (windows.empty()) return;
+  auto main = std::find_if(windows.begin(), windows.end(),
+                           [](GtkHostWindow* window) { return window->label() == kMainWindowLabel; });
+  (main != windows.end() ? *main : windows.back())->present(startupId);
 }
 
 void GtkShell::createWindow(const WindowSettings& settings, std::function<void(ShellError)> done) {

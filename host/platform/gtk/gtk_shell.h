@@ -26,6 +26,10 @@ class GtkShell : public Shell {
   // Creates the main window and runs the event loop until the last window is gone.
   void run(const WindowSettings& mainWindow);
 
+  // Brings the main window (or, when it is closed, the newest window) to the front, with the
+  // startup notification identifier of the start that asked for it, if any.
+  void present(const std::string& startupId);
+
   void createWindow(const WindowSettings& settings, std::function<void(ShellError)> done) override;
 
   struct State;
