@@ -5,7 +5,7 @@ FUZZ_BUILD  := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 60
 PORT        ?= 5178
 
-.PHONY: all deps build wasm web test test-native test-web run bench fuzz lint clean
+.PHONY: all deps build wasm web test test-native test-web run bench fuzz lint package clean
 
 all: build web
 
@@ -45,6 +45,10 @@ run: build
 	else \
 	  exec node tools/serve.mjs --root web/dist --port $(PORT); \
 	fi
+
+# The Debian package, built by CPack from the same build: build/package/vantu-folian_<version>_<arch>.deb
+package: build
+	@cmake --build $(BUILD) --target package
 
 bench: build web
 	@for b in $(BUILD)/bin/folian_bench_*; do echo "== $$b"; $$b || exit 1; done

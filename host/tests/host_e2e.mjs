@@ -7,12 +7,11 @@
 // driver, the host in automation mode with a throwaway data folder. Prints one line per check
 // and exits non-zero when any check fails. Needs no display of its own.
 
-import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { access, mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { freePort, sleep, start, startDisplay, stopChildren, waitFor } from './harness.mjs';
 
 const [hostBinary, ...rest] = process.argv.slice(2);
 if (!hostBinary) {
@@ -29,59 +28,7 @@ const CSP =
   "media-src blob:; font-src 'self'; worker-src 'self'; connect-src 'self' blob:; object-src 'none'; " +
   "base-uri 'none'; form-action 'none'; frame-src 'none'";
 
-const children = [];
 let failures = 0;
-
-function start(command, args, options = {}) {
-  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'pipe'], ...options });
-  let stderr = '';
-  child.stderr?.on('data', (chunk) => {
-    stderr += chunk;
-  });
-  child.stderrText = () => stderr;
-  children.push(child);
-  return child;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(what, probe, limitMs = 15000) {
-  const deadline = Date.now() + limitMs;
-  for (;;) {
-    const value = await probe().catch(() => undefined);
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-async function freePort() {
-  const server = createServer();
-  server.listen(0, '127.0.0.1');
-  await once(server, 'listening');
-  const { port } = server.address();
-  server.close();
-  return port;
-}
-
-async function startDisplay() {
-  const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
-  let text = '';
-  const display = await Promise.race([
-    new Promise((resolve) => {
-      xvfb.stdio[3].on('data', (chunk) => {
-        text += chunk;
-        if (text.includes('\n')) resolve(`:${text.trim()}`);
-      });
-    }),
-    once(xvfb, 'exit').then(() => {
-      throw new Error(`Xvfb did not start: ${xvfb.stderrText()}`);
-    }),
-  ]);
-  return display;
-}
 
 // --- WebDriver over HTTP ------------------------------------------------------------------
 
@@ -584,12 +531,7 @@ async function main() {
     console.log(`not ok - ${error.message}`);
   } finally {
     if (session) await wd('DELETE', `/session/${session}`).catch(() => null);
-    for (const child of children.reverse()) {
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill('SIGTERM');
-        await Promise.race([once(child, 'exit'), sleep(2000)]);
-      }
-    }
+    await stopChildren();
     // The webview's helper processes may still flush storage for a moment after the host ends.
     for (let attempt = 0; attempt < 3; attempt++) {
       await rm(work, { recursive: true, force: true }).catch(() => null);
