@@ -2,6 +2,7 @@
 // logic belongs to the window's vault; this page shows it and reports back.
 
 import { useState } from 'react';
+import type { CoreClient } from '../core/client.ts';
 import { appDescriptor } from '../vault/descriptor.ts';
 import { Icon } from '../ui/Icon.tsx';
 import type { Theme } from '../vault/vaultWindow.ts';
@@ -16,6 +17,14 @@ export interface SettingsProps {
   onExport: () => Promise<void>;
   onRestore: () => void;
   onBack: () => void;
+  /** The version the core reports; the About section shows it when known. */
+  version?: string;
+}
+
+/** The version the core reports (the project's one version), or '' when it cannot say. */
+export function appVersion(core: Pick<CoreClient, 'version'>): string {
+  const answer = core.version();
+  return answer.ok ? answer.value : '';
 }
 
 function messageOf(reason: unknown): string {
@@ -139,6 +148,13 @@ export function SettingsPage(props: SettingsProps) {
         </div>
         <p className="footnote">You’ll need the backup’s passphrase to open it.</p>
       </section>
+
+      {props.version ? (
+        <section className="settings-section" aria-labelledby="settings-about">
+          <h2 id="settings-about">About</h2>
+          <p className="setting-help">Vantu Folian {props.version}</p>
+        </section>
+      ) : null}
 
       {status ? <p role="status">{status}</p> : null}
       {alert ? <p role="alert">{alert}</p> : null}

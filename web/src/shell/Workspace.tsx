@@ -7,7 +7,7 @@ import { FirstPane } from './FirstPane.tsx';
 import { FolderSidebar } from './FolderSidebar.tsx';
 import { Rail } from './Rail.tsx';
 import type { Feature } from './registry.ts';
-import { SettingsPage } from './SettingsPage.tsx';
+import { appVersion, SettingsPage } from './SettingsPage.tsx';
 import { SHEET_PARAM, sheetOf } from './sheets.ts';
 import { WorkspaceContext } from './workspaceContext.ts';
 import { createShortcutHandler, focusRegion, focusRegionByName, type WorkspaceActionId } from './workspaceKeys.ts';
@@ -183,6 +183,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
                     vault.openRestore(true);
                   }}
                   onBack={() => void space.back()}
+                  version={appVersion(core)}
                 />
               </div>
             </div>
