@@ -16,7 +16,8 @@ TEST(InstanceId, DefaultStorageUsesTheApplicationIdOthersGetTheirOwn) {
       {"/home/a/.local/share/com.quarn.folian", "/home/a/.local/share/com.quarn.folian",
        "com.quarn.folian"},
       // FNV-1a of the path, so the name is the same for every start on that folder.
-      {"/tmp/v", "/home/a/.local/share/com.quarn.folian", "com.quarn.folian.Storage6cc128ddf2744c9e"},
+      {"/tmp/v", "/home/a/.local/share/com.quarn.folian",
+       "com.quarn.folian.Storage6cc128ddf2744c9e"},
       {"/tmp/v", std::nullopt, "com.quarn.folian.Storage6cc128ddf2744c9e"},
       {"/tmp/w", std::nullopt, "com.quarn.folian.Storage6cc129ddf2744e51"},
       {"", std::nullopt, "com.quarn.folian.Storagecbf29ce484222325"},

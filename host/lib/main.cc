@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
   std::string storage = canonical(options.dataDirectory);
   std::optional<std::string> defaultStorage;
   if (std::optional<std::string> data = dataDirectory(env)) defaultStorage = canonical(*data);
-  std::string id = defaultStorage ? instanceId(storage, *defaultStorage)
-                                  : instanceId(storage, std::nullopt);
+  std::string id =
+      defaultStorage ? instanceId(storage, *defaultStorage) : instanceId(storage, std::nullopt);
   std::string startupId =
       env("DESKTOP_STARTUP_ID").value_or(env("XDG_ACTIVATION_TOKEN").value_or(""));
   SingleInstance instance;

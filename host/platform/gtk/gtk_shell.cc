@@ -454,8 +454,9 @@ void GtkShell::run(const WindowSettings& mainWindow) {
 void GtkShell::present(const std::string& startupId) {
   const auto& windows = state_->windows;
   if (windows.empty()) return;
-  auto main = std::find_if(windows.begin(), windows.end(),
-                           [](GtkHostWindow* window) { return window->label() == kMainWindowLabel; });
+  auto main = std::find_if(windows.begin(), windows.end(), [](GtkHostWindow* window) {
+    return window->label() == kMainWindowLabel;
+  });
   (main != windows.end() ? *main : windows.back())->present(startupId);
 }
 
