@@ -33,6 +33,8 @@ for key, entry in sorted(lock.get("packages", {}).items()):
     if not key.startswith("node_modules/") or entry.get("dev") or entry.get("devOptional"):
         continue
     folder = web / key
+    if entry.get("optional") and not folder.is_dir():
+        continue  # an optional package for another platform: not installed, not bundled
     name = key.removeprefix("node_modules/").split("/node_modules/")[-1]
     text = licence_file(folder)
     if text is None:

@@ -27,6 +27,12 @@ void onPresentAction(GSimpleAction*, GVariant* parameter, gpointer data) {
   if (state->present) state->present(g_variant_get_string(parameter, nullptr));
 }
 
+// An activation through the desktop's own interface (not a second start) asks the same.
+void onActivate(GApplication*, gpointer data) {
+  auto* state = static_cast<SingleInstance::State*>(data);
+  if (state->present) state->present("");
+}
+
 }  // namespace
 
 SingleInstance::~SingleInstance() {
@@ -44,6 +50,7 @@ SingleInstance::Claim SingleInstance::claim(const std::string& id, const std::st
   g_signal_connect(action, "activate", G_CALLBACK(onPresentAction), state_);
   g_action_map_add_action(G_ACTION_MAP(state_->app), G_ACTION(action));
   g_object_unref(action);
+  g_signal_connect(state_->app, "activate", G_CALLBACK(onActivate), state_);
 
   // Without a session bus the application registers as a plain local one.
   GError* failure = nullptr;
