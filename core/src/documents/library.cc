@@ -317,8 +317,9 @@ struct Sorted {
 struct LibraryIndex {
   std::vector<Doc> docs;  // the listed documents, most recently updated first
   std::vector<std::uint32_t> storagePos;  // each document's place in storage order
-  std::unordered_map<std::string, std::uint32_t> byId;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> byFolder;
+  // Keys view the note views' own texts, which live as long as the state.
+  std::unordered_map<std::string_view, std::uint32_t> byId;
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> byFolder;
   std::array<std::size_t, kCategories.size()> categoryCount{};
   std::uint64_t storageBytes = 0;
 
@@ -505,7 +506,7 @@ std::shared_ptr<const Starred> buildStarred(const VaultState& state, const Libra
     if (b["kind"].asString() != "note") continue;
     const records::Record* target = records::findRecord(state, b["target"].asString());
     if (!target) continue;
-    auto it = index.byId.find((*target)["id"].asString());
+    auto it = index.byId.find(std::string_view((*target)["id"].asString()));
     if (it == index.byId.end() || starred->flag[it->second]) continue;
     starred->flag[it->second] = true;
     starred->docs.push_back(it->second);
