@@ -334,10 +334,30 @@ struct LibraryIndex {
       grams_.emplace();
       std::vector<const std::string*> texts;
       texts.reserve(docs.size());
-      for (const Doc& d : docs) texts.push_back(&d.core->search);
+      std::size_t bytes = 0;
+      for (const Doc& d : docs) {
+        texts.push_back(&d.core->search);
+        bytes += d.core->search.size();
+      }
       grams_->build(texts);
+      // The texts once more, side by side in document order, so testing the
+      // candidates of a search (which come in that order) reads memory in
+      // one direction.
+      arena_.reserve(bytes);
+      textStart_.reserve(docs.size() + 1);
+      for (const Doc& d : docs) {
+        textStart_.push_back(arena_.size());
+        arena_ += d.core->search;
+      }
+      textStart_.push_back(arena_.size());
     }
     return *grams_;
+  }
+
+  // Whether the document's search text contains `q`; grams() has been built.
+  bool contains(std::uint32_t d, std::string_view q) const {
+    std::string_view text(arena_.data() + textStart_[d], textStart_[d + 1] - textStart_[d]);
+    return text.find(q) != std::string_view::npos;
   }
 
   const std::vector<std::uint32_t>& folderOrder(const std::string& folder, LibrarySort sort) const {
@@ -386,6 +406,8 @@ struct LibraryIndex {
 
   mutable std::array<std::optional<Sorted>, kSorts> sorts_;
   mutable std::optional<GramIndex> grams_;
+  mutable std::string arena_;
+  mutable std::vector<std::size_t> textStart_;
   mutable std::unordered_map<std::string, std::array<std::optional<std::vector<std::uint32_t>>, kSorts>>
       folderSorted_;
 };
@@ -623,7 +645,7 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
                             static_cast<double>(end) * static_cast<double>(n)) {
       std::size_t seen = 0;
       for (std::uint32_t d : index.sorted(sort).order) {
-        if (index.docs[d].core->search.find(f.query) == std::string::npos) continue;
+        if (!index.contains(d, f.query)) continue;
         if (seen++ >= offset) p.docs.push_back(d);
         if (seen == end) break;
       }
@@ -637,9 +659,7 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
     if (f.starredOnly && source != Source::starred && !lib.starred.flag[d]) continue;
     if (!f.folder.empty() && source != Source::folder && doc.view->folder != f.folder) continue;
     if (f.category >= 0 && source != Source::category && doc.core->category != f.category) continue;
-    if (!f.query.empty() && !(source == Source::search && exactSearch) &&
-        doc.core->search.find(f.query) == std::string::npos)
-      continue;
+    if (!f.query.empty() && !(source == Source::search && exactSearch) && !index.contains(d, f.query)) continue;
     matches.push_back(d);
   }
   Page p;
