@@ -636,13 +636,14 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
     p.count = driver.size();
     std::size_t end = pageEnd(offset, limit, driver.size());
     std::size_t n = index.docs.size();
+    if (offset >= end) return p;
     if (sort == LibrarySort::recent) {
-      if (offset < end) p.docs.assign(driver.begin() + static_cast<std::ptrdiff_t>(offset),
-                                      driver.begin() + static_cast<std::ptrdiff_t>(end));
+      p.docs.assign(driver.begin() + static_cast<std::ptrdiff_t>(offset),
+                    driver.begin() + static_cast<std::ptrdiff_t>(end));
       return p;
     }
-    if (offset < end && static_cast<double>(driver.size()) * static_cast<double>(driver.size()) >=
-                            static_cast<double>(end) * static_cast<double>(n)) {
+    if (static_cast<double>(driver.size()) * static_cast<double>(driver.size()) >=
+        static_cast<double>(end) * static_cast<double>(n)) {
       std::size_t seen = 0;
       for (std::uint32_t d : index.sorted(sort).order) {
         if (!index.contains(d, f.query)) continue;
