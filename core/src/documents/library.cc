@@ -742,15 +742,42 @@ const std::vector<FolderEntry>& folderTree(const VaultState& state) {
     std::vector<FolderEntry> out;
     std::unordered_set<std::string> seen;
     std::vector<std::pair<const Keyed*, std::size_t>> stack;
+    auto walk = [&] {
+      while (!stack.empty()) {
+        auto [k, level] = stack.back();
+        stack.pop_back();
+        if (!seen.insert(k->id).second || isArchived(*k->record)) continue;
+        out.push_back(FolderEntry{k->record, level});
+        auto it = children.find(k->id);
+        if (it == children.end()) continue;
+        for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.emplace_back(&*c, level + 1);
+      }
+    };
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(&*it, 0);
-    while (!stack.empty()) {
-      auto [k, level] = stack.back();
-      stack.pop_back();
-      if (!seen.insert(k->id).second || isArchived(*k->record)) continue;
-      out.push_back(FolderEntry{k->record, level});
-      auto it = children.find(k->id);
-      if (it == children.end()) continue;
-      for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.emplace_back(&*c, level + 1);
+    walk();
+
+    // Folders whose parents run in a circle never meet the root level; so
+    // that none of them goes missing, the first of them by title starts a
+    // tree of its own, unless an archived folder lies above it.
+    std::vector<const Keyed*> rest;
+    for (const auto& [_, list] : children)
+      for (const Keyed& k : list)
+        if (!seen.count(k.id)) rest.push_back(&k);
+    std::sort(rest.begin(), rest.end(), [&](const Keyed* a, const Keyed* b) { return byTitle(*a, *b); });
+    auto hidden = [&](const Keyed* k) {
+      std::unordered_set<std::string> chain;
+      std::string id = k->id;
+      while (notes.count(id) && chain.insert(id).second) {
+        const records::Record& f = *notes.at(id);
+        if (isArchived(f)) return true;
+        id = f["parent"].asString();
+      }
+      return false;
+    };
+    for (const Keyed* k : rest) {
+      if (seen.count(k->id) || hidden(k)) continue;
+      stack.emplace_back(k, 0);
+      walk();
     }
     return out;
   });

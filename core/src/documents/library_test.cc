@@ -176,5 +176,35 @@ TEST(LibrarySearch, KeepsSearchTextsOnlyForUnchangedListedDocuments) {
   EXPECT_NE(cache.entries().at("note:a"), a);
 }
 
+// Every non-archived Notes folder shows exactly once, even when its parents
+// are missing or run in a circle; an archived folder hides its sub-folders.
+TEST(LibrarySidebar, ShowsEveryFolderOnceWhateverItsParents) {
+  auto folder = [](const std::string& id, const std::string& title, const std::string& parent,
+                   const std::string& extra = "") {
+    return rec(id, "folder",
+               R"("title":")" + title + R"(","tree":"notes","parent":)" +
+                   (parent.empty() ? std::string("null") : "\"" + parent + "\"") + R"(,"dir":"d","locked":false)" +
+                   extra);
+  };
+  records::StatePtr state = stateOf({
+      folder("folder:root", "Vault", ""),
+      folder("folder:y", "Ya", "folder:x"),
+      folder("folder:x", "Xa", "folder:y"),
+      folder("folder:old", "Old", "folder:root", R"(,"archived":"2026-01-01T00:00:00")"),
+      folder("folder:under", "Under old", "folder:old"),
+      folder("folder:stray", "Stray", "folder:gone"),
+      folder("folder:loop", "Loop", "folder:loop"),
+      rec("folder:wiki", "folder", R"("title":"Wiki","tree":"wiki","parent":null,"dir":"w","locked":false)"),
+  });
+  SidebarQuery q;
+  q.mode = "folders";
+  SidebarResult r = librarySidebar(*state, json::Value(), nullptr, q);
+  std::vector<std::pair<std::string, double>> shown;
+  for (const json::Value& row : r.rows) shown.emplace_back(row["title"].asString(), row["level"].asNumber());
+  std::vector<std::pair<std::string, double>> expected = {
+      {"Loop", 0}, {"Stray", 0}, {"Vault", 0}, {"Xa", 0}, {"Ya", 1}};
+  EXPECT_EQ(shown, expected);
+}
+
 }  // namespace
 }  // namespace folian::documents
