@@ -79,20 +79,43 @@ SearchTextCache::~SearchTextCache() = default;
 
 const std::vector<NoteView>& noteViews(const VaultState& state) {
   return state.memo<std::vector<NoteView>>("documents.noteViews", [&] {
+    const std::vector<records::Record>& notes = records::recordsWithFacet(state, "body");
     std::vector<NoteView> out;
-    for (const records::Record& r : records::recordsWithFacet(state, "body")) {
-      const Value& body = r["body"];
+    out.reserve(notes.size());
+    for (const records::Record& r : notes) {
+      // One pass over the record's fields and one over its body facet: the
+      // view is made for every note of every new state.
       NoteView v;
-      v.id = r["id"].asString();
-      v.title = records::noteTitle(r);
-      v.slug = body["slug"].isString() ? body["slug"].asString() : r["slug"].asString();
-      v.folder = body["folder"].asString();
-      v.date = body["date"].asString();
-      bool ownNote = body["title"].isString() && records::hasFacet(r, "time");
-      v.event = ownNote ? v.id : r["links"]["about"].asString();
-      v.created = r["created"].asString();
-      v.updated = r["updated"].asString();
-      v.archived = isArchived(r);
+      const Value* body = nullptr;
+      const Value* links = nullptr;
+      const Value* ownSlug = nullptr;
+      const Value* ownTitle = nullptr;
+      bool hasTime = false;
+      std::string_view slug, title;
+      for (const auto& [name, value] : r.members()) {
+        std::string_view key = name;
+        if (key == "id") v.id = value.asString();
+        else if (key == "slug") slug = value.asString();
+        else if (key == "title") title = value.asString();
+        else if (key == "created") v.created = value.asString();
+        else if (key == "updated") v.updated = value.asString();
+        else if (key == "archived") v.archived = !value.isNull();
+        else if (key == "body") body = &value;
+        else if (key == "links") links = &value;
+        else if (key == "time") hasTime = !value.isNull();
+      }
+      for (const auto& [name, value] : body->members()) {
+        std::string_view key = name;
+        if (key == "folder") v.folder = value.asString();
+        else if (key == "date") v.date = value.asString();
+        else if (key == "slug") ownSlug = &value;
+        else if (key == "title") ownTitle = &value;
+      }
+      bool titled = ownTitle && ownTitle->isString() && !ownTitle->asString().empty();
+      v.title = titled ? ownTitle->asString() : std::string(title);
+      v.slug = ownSlug && ownSlug->isString() ? ownSlug->asString() : std::string(slug);
+      bool ownNote = ownTitle && ownTitle->isString() && hasTime;
+      v.event = ownNote ? v.id : (links ? (*links)["about"].asString() : std::string());
       v.record = r;
       out.push_back(std::move(v));
     }
