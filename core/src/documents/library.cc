@@ -916,7 +916,8 @@ SidebarResult librarySidebar(const VaultState& state, const Value& notebook, Sea
     if (rows.empty()) out.empty = "No matching folders.";
   } else {
     out.heading = viewLabel(mode);
-    out.label = out.heading + " documents";
+    // "All documents" already names what it lists; the others gain the noun.
+    out.label = mode == "all" ? out.heading : out.heading + " documents";
     Filter f;
     f.starredOnly = mode == "starred";
     f.query = needle;
