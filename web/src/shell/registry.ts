@@ -157,6 +157,7 @@ export class Registry<S = unknown, C = unknown> {
   private readonly blocks = new Table<BlockRenderer>('block');
   private readonly commands = new Table<Command<C>>('command');
   private readonly nav = new Table<NavEntry<S>>('sidebar');
+  private readonly pageSidebars = new Table<ModuleLoader>('pageSidebar');
   private readonly derives = new Table<Derive<S>>('derive');
   private readonly definitions = new Map<DefinitionTable, Table<unknown>>();
   private readonly providers = new Map<string, { provider: ActionProvider<S> | LazyActionProvider<S> }[]>();
@@ -213,6 +214,15 @@ export class Registry<S = unknown, C = unknown> {
     this.nav.put(entry.key, entry, this.unit);
   }
 
+  /**
+   * The sidebar shown beside a page (the left sidebar of the layout): the
+   * workspace draws its frame and shows the module's view inside it while
+   * that page is open.
+   */
+  pageSidebar(page: string, loader: ModuleLoader): void {
+    this.pageSidebars.put(page, loader, this.unit);
+  }
+
   derive(key: string, derive: Derive<S>): void {
     this.derives.put(key, derive, this.unit);
   }
@@ -234,6 +244,15 @@ export class Registry<S = unknown, C = unknown> {
 
   hasPage(name: string): boolean {
     return this.pages.has(name);
+  }
+
+  pageSidebarLoader(page: string): ModuleLoader | undefined {
+    return this.pageSidebars.get(page);
+  }
+
+  /** The pages that have a sidebar, in the order they were registered. */
+  pagesWithSidebar(): string[] {
+    return this.pageSidebars.keys();
   }
 
   sheetLoader(kind: string): ModuleLoader | undefined {

@@ -1,7 +1,9 @@
-// The Notes folder sidebar: all documents, the folder tree and the vault's counts.
+// The Notes page's sidebar: all documents, the folder tree and the vault's counts.
 
-import { ShellIcon } from './ShellIcon.tsx';
-import { countOf, type FolderNode, type PaneView, type VaultIndex } from './workspaceModel.ts';
+import type { PageProps } from '../../shell/FirstPane.tsx';
+import { ShellIcon } from '../../shell/ShellIcon.tsx';
+import { countOf, notesViewOf, type FolderNode } from './notesModel.ts';
+import { useNotes } from './useNotes.ts';
 
 function FolderList({ nodes, openFolder }: { nodes: readonly FolderNode[]; openFolder: string | null }) {
   return (
@@ -19,19 +21,14 @@ function FolderList({ nodes, openFolder }: { nodes: readonly FolderNode[]; openF
   );
 }
 
-interface SidebarProps {
-  index: VaultIndex;
-  pane: PaneView;
-  records: number | null;
-  bodies: number | null;
-}
-
-export function FolderSidebar({ index, pane, records, bodies }: SidebarProps) {
+export default function NotesSidebar({ params, query }: PageProps) {
+  const { index, records, bodies } = useNotes();
+  const view = notesViewOf(params, query);
   const folders = index.notesFolders();
-  const openFolder = pane.kind === 'documents' ? pane.folder : null;
-  const allShown = pane.kind === 'documents' && pane.folder === null;
+  const openFolder = view.kind === 'documents' ? view.folder : null;
+  const allShown = view.kind === 'documents' && view.folder === null;
   return (
-    <nav className="folder-sidebar" aria-label="Folian navigation" data-region="folders">
+    <>
       <header className="sidebar-head">
         <h2>Notes</h2>
       </header>
@@ -54,6 +51,6 @@ export function FolderSidebar({ index, pane, records, bodies }: SidebarProps) {
           </span>
         </footer>
       )}
-    </nav>
+    </>
   );
 }

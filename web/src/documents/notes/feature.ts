@@ -1,0 +1,23 @@
+// The Notes feature: the Notes page in the rail and the first pane, its folder
+// sidebar, and the tree the title bar's Back walks up.
+
+import type { VaultRecord } from '../../core/vault.ts';
+import type { Feature } from '../../shell/registry.ts';
+import { FOLDER_TREE } from '../../shell/router.ts';
+import { notesIndexOf } from './notesModel.ts';
+import NotesPage from './NotesPage.tsx';
+import NotesSidebar from './NotesSidebar.tsx';
+
+// The Notes page is where the workspace starts, so its views are part of the
+// first bundle rather than loaded on demand.
+export const notesFeature: Feature = {
+  id: 'notes',
+  name: 'Notes',
+  icon: 'notes',
+  sidebar: [{ key: 'notes', label: 'Notes', icon: 'notes', href: '#/notes', order: 10 }],
+  register(registry) {
+    registry.page('notes', () => Promise.resolve({ default: NotesPage }));
+    registry.pageSidebar('notes', () => Promise.resolve({ default: NotesSidebar }));
+    registry.derive(FOLDER_TREE, (records) => notesIndexOf(records as readonly VaultRecord[]).tree);
+  },
+};
