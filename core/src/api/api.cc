@@ -23,6 +23,7 @@ const CommandTable& commands() {
     addEngineCommands(t);
     addTimeCommands(t);
     addEnvelopeCommands(t);
+    addFolderCommands(t);
     return t;
   }();
   return table;

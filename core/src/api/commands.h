@@ -68,5 +68,6 @@ void addVaultCommands(CommandTable& table);
 void addEngineCommands(CommandTable& table);
 void addTimeCommands(CommandTable& table);
 void addEnvelopeCommands(CommandTable& table);
+void addFolderCommands(CommandTable& table);
 
 }  // namespace folian::api

@@ -5,6 +5,7 @@
 
 #include "api/commands.h"
 #include "api/session_state.h"
+#include "folian/documents/notes.h"
 #include "folian/engine/catalogue.h"
 #include "folian/engine/engine.h"
 #include "folian/records/lookup.h"
@@ -41,6 +42,7 @@ Result<SessionState::Pending> prepare(const Value& req, SessionState& session) {
   env.now = call->at;
   env.actor = call->actor;
   env.online = req["online"].asBool();
+  env.notebook = session.rest["notebook"];
   env.journal = [&session](std::string_view txId) -> const engine::OpResult* {
     for (const engine::OpResult& r : session.journal)
       if (r.txId == txId) return &r;
@@ -51,9 +53,8 @@ Result<SessionState::Pending> prepare(const Value& req, SessionState& session) {
   if (auto e = checkChangedRecords(executed->result)) return *e;
 
   SessionState::Pending p{executed->state, session.rest, executed->result};
-  // A notebook operation is saved even when no record changed: its effect
-  // lies in the notebook.
-  if (!p.result.changes.empty() || call->op.starts_with("quarn.")) {
+  if (executed->notebook) p.rest = json::withMember(p.rest, "notebook", *executed->notebook);
+  if (p.result.save) {
     Value meta = p.rest["meta"];
     meta = json::withMember(meta, "rev", Value(static_cast<double>(p.state->rev())));
     meta = json::withMember(meta, "writes", Value(meta["writes"].asNumber() + 1));
@@ -229,7 +230,7 @@ Result<Answer> impact(const Value& req, SessionState& session) {
   auto id = Args(req).string("id");
   if (!id) return id.error();
   if (!session.loaded()) return notLoaded();
-  return Answer(valueOf(engine::impactOf(*session.state, *id)));
+  return Answer(valueOf(documents::impactOf(*session.state, *id)));
 }
 
 }  // namespace

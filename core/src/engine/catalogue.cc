@@ -124,6 +124,8 @@ Registry build() {
   ExecTable execs;
   addEngineOps(execs);
   addIntakeOps(execs);
+  addNotesOps(execs);
+  addFoldersOps(execs);
   Registry r;
   for (const CatalogueEntry& c : catalogue()) {
     auto exec = execs.find(c.name);

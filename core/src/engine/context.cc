@@ -16,7 +16,14 @@ json::Value setFields(const Record& record,
 }  // namespace
 
 OpContext::OpContext(const Registry& registry, StatePtr state, const OpCall& call, const Env& env)
-    : registry_(registry), state_(std::move(state)), call_(call), env_(env), who_(actorLabel(call.actor)) {}
+    : registry_(registry), state_(std::move(state)), call_(call), env_(env), who_(actorLabel(call.actor)),
+      notebook_(env.notebook) {}
+
+void OpContext::setNotebook(json::Value notebook) {
+  if (json::deepEqual(notebook, notebook_)) return;
+  notebook_ = std::move(notebook);
+  notebookChanged_ = true;
+}
 
 const Record* OpContext::get(std::string_view id) const { return state_->getRecord(id); }
 

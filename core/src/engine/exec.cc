@@ -5,6 +5,7 @@
 #include "folian/records/lookup.h"
 #include "folian/records/model.h"
 #include "folian/records/ids.h"
+#include "records/notebook.h"
 #include "records/schema.h"
 
 namespace folian::engine {
@@ -112,6 +113,7 @@ Value resultToJson(const OpResult& r) {
                   {"at", r.at},
                   {"changes", Value(std::move(changes))},
                   {"undoable", r.undoable},
+                  {"save", r.save},
                   {"activity", Value(json::Array(r.activity.begin(), r.activity.end()))}};
   if (r.toast) m.emplace_back("toast", toastToJson(*r.toast));
   if (r.nav) m.emplace_back("nav", *r.nav);
@@ -217,6 +219,11 @@ Result<Executed> execOp(const Registry& registry, const StatePtr& state, const O
       if (auto e = idNumberGuard(c.after)) return *e;
   }
   if (auto e = wikiGuard(changes, *ctx.state(), call, env)) return *e;
+  std::optional<Value> notebook;
+  if (ctx.notebookChanged()) {
+    if (auto problem = records::notebookProblem(ctx.notebook())) return OpError::invalid(*problem);
+    notebook = ctx.notebook();
+  }
 
   OpResult result;
   result.txId = call.opId;
@@ -241,8 +248,9 @@ Result<Executed> execOp(const Registry& registry, const StatePtr& state, const O
     result.regenerate = outcome->regenerate;
   }
   result.changes = std::move(changes);
+  result.save = !result.changes.empty() || notebook.has_value();
   StatePtr next = result.changes.empty() ? state : records::applyChanges(ctx.state(), {}, state->rev() + 1);
-  return Executed{next, std::move(result)};
+  return Executed{next, std::move(result), std::move(notebook)};
 }
 
 json::Value appendActivity(const json::Value& activity, const std::vector<json::Value>& lines) {

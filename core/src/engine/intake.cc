@@ -1,8 +1,7 @@
 // Changes from other actors: agent batches, proposals held for the owner,
-// edits made outside; and the note property operation.
+// edits made outside.
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "engine/ops.h"
 #include "folian/engine/catalogue.h"
@@ -192,46 +191,6 @@ Out manualApply(OpContext& ctx, const Value& args) {
   return std::optional<Outcome>();
 }
 
-Out notesPropertySet(OpContext& ctx, const Value& args) {
-  const std::string& id = args["id"].asString();
-  const Record* note = ctx.get(id);
-  if (!note || !records::hasFacet(*note, "body"))
-    return OpError{ErrorCode::notFound, "Note not found", std::nullopt, std::nullopt};
-  const std::string& key = args["key"].asString();
-  json::Array list = (*note)["body"]["properties"].items();
-  auto it = std::find_if(list.begin(), list.end(), [&](const Value& p) { return p["id"].asString() == key; });
-  Value current = it == list.end() ? Value() : *it;
-  if (json::write(current) != json::write(args["base"]))
-    return OpError{ErrorCode::conflict, "This property changed in another window. Your draft is still here.",
-                   std::nullopt, std::nullopt};
-  const Value* property = args.find("property");
-  if (property && property->isNull()) property = nullptr;
-  if (property && (*property)["id"].asString() != key) return OpError::invalid("Invalid property");
-  std::string text;
-  if (property) {
-    if (it != list.end()) *it = *property;
-    else list.push_back(*property);
-    text = "Updated property " + (*property)["name"].asString();
-  } else {
-    if (it != list.end()) list.erase(it);
-    text = "Removed note property";
-  }
-  Value properties(std::move(list));
-  if (auto problem = records::propertiesProblem(properties)) return OpError::invalid(*problem);
-  json::Members body = (*note)["body"].members();
-  bool replaced = false;
-  for (auto& f : body)
-    if (f.first == "properties") {
-      f.second = properties;
-      replaced = true;
-    }
-  if (!replaced) body.emplace_back("properties", properties);
-  auto next = ctx.patch(id, {{"body", Value(std::move(body))}});
-  if (!next) return next.error();
-  ctx.log("updated", id, text);
-  return std::optional<Outcome>();
-}
-
 }  // namespace
 
 void addIntakeOps(ExecTable& execs) {
@@ -241,45 +200,6 @@ void addIntakeOps(ExecTable& execs) {
   execs["proposal.approve"] = proposalApprove;
   execs["proposal.reject"] = proposalReject;
   execs["manual.apply"] = manualApply;
-  execs["notes.property.set"] = notesPropertySet;
-}
-
-json::Value impactOf(const records::VaultState& state, std::string_view id) {
-  std::unordered_set<std::string> seen;
-  json::Array invoices, stays, todos, bills, projects, people;
-  const auto& index = records::inboundIndex(state);
-  auto it = index.find(std::string(id));
-  if (it != index.end()) {
-    for (const records::Inbound& in : it->second) {
-      if (in.from == id || !seen.insert(in.from).second) continue;
-      const Record* r = state.getRecord(in.from);
-      if (!r) continue;
-      const std::string type = (*r)["type"].asString();
-      if (type == "invoice") invoices.push_back(in.from);
-      else if (type == "stay") stays.push_back(in.from);
-      else if (type == "item" && records::hasFacet(*r, "task")) todos.push_back(in.from);
-      else if (type == "bill") bills.push_back(in.from);
-      else if (type == "project") projects.push_back(in.from);
-      else if (type == "person") people.push_back(in.from);
-    }
-  }
-  double notes = 0;
-  for (const Record& f : records::recordsOfType(state, "folder")) {
-    if (f["bind"].asString() != id) continue;
-    for (const Record& child : records::childrenOf(state, f["id"].asString()))
-      if (records::hasFacet(child, "body") || child["type"].asString() == "note") ++notes;
-    break;
-  }
-  double total = static_cast<double>(invoices.size() + stays.size() + todos.size() + bills.size() +
-                                     projects.size() + people.size());
-  return Value::object({{"invoices", Value(std::move(invoices))},
-                        {"stays", Value(std::move(stays))},
-                        {"todos", Value(std::move(todos))},
-                        {"bills", Value(std::move(bills))},
-                        {"projects", Value(std::move(projects))},
-                        {"people", Value(std::move(people))},
-                        {"notes", notes},
-                        {"total", total}});
 }
 
 }  // namespace folian::engine

@@ -119,19 +119,5 @@ TEST(AgentApply, TheWikiAgentsBatchFailsWholeOutsideTheWiki) {
   EXPECT_EQ(r.error().message, "Agents can't run proposal.reject");
 }
 
-TEST(ImpactOf, CountsRelationsNotMentions) {
-  StatePtr s = stateOf({
-      rec("person:ana", "person", R"("handle":"ana")"),
-      rec("item:t1", "item", R"("title":"Call @ana","task":{"status":"todo","done":null},"links":{"people":["person:ana"]})"),
-      rec("item:t2", "item", R"("title":"Visit","task":{"status":"todo","done":null},"links":{"people":["person:ana"],"about":"person:ana"})"),
-      rec("invoice:i", "invoice", R"("billTo":"person:ana")"),
-      rec("item:n", "item", R"("title":"Mentions @ana","body":{"folder":"folder:x"})"),
-      rec("folder:bound", "folder", R"("bind":"person:ana")"),
-      rec("item:filed", "item", R"("title":"Filed","body":{"folder":"folder:bound"})"),
-  });
-  EXPECT_EQ(json::write(impactOf(*s, "person:ana")),
-            R"({"invoices":["invoice:i"],"stays":[],"todos":["item:t1","item:t2"],"bills":[],"projects":[],"people":[],"notes":1,"total":3})");
-}
-
 }  // namespace
 }  // namespace folian::engine

@@ -11,6 +11,10 @@ namespace folian::engine {
 using ExecTable = std::map<std::string, Exec, std::less<>>;
 
 void addEngineOps(ExecTable& execs);  // undo, redo, the bulk operations
-void addIntakeOps(ExecTable& execs);  // agents, proposals, outside edits, note properties
+void addIntakeOps(ExecTable& execs);  // agents, proposals, outside edits
+
+// The operations of the product's features, each file registering its own.
+void addNotesOps(ExecTable& execs);    // pages, notes, bodies and the notebook
+void addFoldersOps(ExecTable& execs);  // folders and the custom order of the Notes tree
 
 }  // namespace folian::engine

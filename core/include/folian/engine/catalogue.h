@@ -27,9 +27,4 @@ struct CatalogueEntry {
 std::span<const CatalogueEntry> catalogue();
 const CatalogueEntry* catalogueEntry(std::string_view name);
 
-// What links to a record, for the delete confirmation: the distinct records
-// pointing at it through the relation table, by kind, the number of notes
-// filed in the folder bound to it, and the total of the lists.
-json::Value impactOf(const records::VaultState& state, std::string_view id);
-
 }  // namespace folian::engine

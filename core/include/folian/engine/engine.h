@@ -66,6 +66,8 @@ struct OpResult {
   std::optional<Toast> toast;
   std::optional<std::string> nav;
   std::vector<std::string> regenerate;
+  // Whether the vault must be saved: records, bodies or the notebook changed.
+  bool save = false;
 };
 json::Value resultToJson(const OpResult& result);
 
@@ -77,6 +79,8 @@ struct Env {
   Actor actor;
   Journal journal;
   bool online = false;
+  // The vault's notebook as the call finds it (null when the vault has none).
+  json::Value notebook = json::Value();
 };
 
 class OpContext;
@@ -141,6 +145,12 @@ class OpContext {
   void setBody(std::string_view id, std::optional<std::string> text);
   void log(std::string verb, std::string subject, std::string text);
 
+  // The notebook as the call has left it so far, and its replacement; the
+  // engine checks a replaced notebook as a whole after the call.
+  const json::Value& notebook() const { return notebook_; }
+  void setNotebook(json::Value notebook);
+  bool notebookChanged() const { return notebookChanged_; }
+
   // Every touched record whose value differs from its first "before", in the
   // order first touched, then every touched body that differs.
   std::vector<Change> changes() const;
@@ -157,6 +167,8 @@ class OpContext {
   std::vector<std::string> recOrder_, bodyOrder_;
   std::unordered_map<std::string, json::Value> recBefore_, bodyBefore_;
   std::vector<json::Value> activity_;
+  json::Value notebook_;
+  bool notebookChanged_ = false;
 };
 
 // Runs a call inside another operation on the same context: the call is
@@ -172,9 +184,12 @@ std::vector<std::pair<std::string, json::Value>> expandCall(const records::Vault
 struct Executed {
   StatePtr state;
   OpResult result;
+  // The new notebook, when the call changed it.
+  std::optional<json::Value> notebook;
 };
 // Runs one call: steps of definition lookup, expansion, exec, the outside
-// flag, the invariant checks and guards, and the result. On any failure
+// flag, the invariant checks and guards, the notebook checks, and the
+// result. On any failure
 // nothing of the call reaches the state.
 Result<Executed> execOp(const Registry& registry, const StatePtr& state, const OpCall& call,
                         const Env& env);
