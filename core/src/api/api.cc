@@ -24,6 +24,7 @@ const CommandTable& commands() {
     addTimeCommands(t);
     addEnvelopeCommands(t);
     addFolderCommands(t);
+    addLibraryCommands(t);
     return t;
   }();
   return table;

@@ -69,5 +69,6 @@ void addEngineCommands(CommandTable& table);
 void addTimeCommands(CommandTable& table);
 void addEnvelopeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
+void addLibraryCommands(CommandTable& table);
 
 }  // namespace folian::api

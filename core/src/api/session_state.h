@@ -2,8 +2,10 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 
+#include "documents/library.h"
 #include "folian/engine/engine.h"
 #include "folian/json.h"
 #include "folian/records/state.h"
@@ -39,6 +41,10 @@ struct SessionState {
   // The last envelope that passed its checks, its bytes decoded, until the
   // next envelope is checked.
   std::optional<vault::Envelope> envelope;
+
+  // The documents library's search texts, reused across states while a
+  // document is unchanged.
+  std::shared_ptr<documents::SearchTextCache> librarySearch = std::make_shared<documents::SearchTextCache>();
 
   bool loaded() const { return state != nullptr; }
 };

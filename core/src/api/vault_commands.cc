@@ -123,6 +123,7 @@ Result<Answer> docClose(const Value&, SessionState& session) {
   session.journal.clear();
   session.pending.reset();
   session.loadChanged = false;
+  session.librarySearch = std::make_shared<documents::SearchTextCache>();
   return Answer(valueOf(Value(true)));
 }
 
