@@ -303,31 +303,90 @@ struct Doc {
 constexpr std::size_t kSorts = 3;
 std::size_t sortIndex(LibrarySort s) { return static_cast<std::size_t>(s); }
 
+// One sort of the listed documents: the order, each document's place in it,
+// and the order within each category.
+struct Sorted {
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> rank;
+  std::array<std::vector<std::uint32_t>, kCategories.size()> byCategory;
+};
+
+// The library of one state and one attachments list. The sorts other than
+// the default one and the search postings are built on their first use, so
+// a state change that is followed only by plain lists pays for no more.
 struct LibraryIndex {
-  std::vector<Doc> docs;  // the listed documents, in storage order
+  std::vector<Doc> docs;  // the listed documents, most recently updated first
+  std::vector<std::uint32_t> storagePos;  // each document's place in storage order
   std::unordered_map<std::string, std::uint32_t> byId;
-  std::array<std::vector<std::uint32_t>, kSorts> order;
-  std::array<std::vector<std::uint32_t>, kSorts> rank;
-  std::array<std::array<std::vector<std::uint32_t>, kSorts>, kCategories.size()> byCategory;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> byFolder;  // storage order
-  mutable std::unordered_map<std::string, std::array<std::optional<std::vector<std::uint32_t>>, kSorts>>
-      folderSorted;
-  GramIndex grams;
+  std::unordered_map<std::string, std::vector<std::uint32_t>> byFolder;
+  std::array<std::size_t, kCategories.size()> categoryCount{};
   std::uint64_t storageBytes = 0;
+
+  const Sorted& sorted(LibrarySort sort) const {
+    auto& slot = sorts_[sortIndex(sort)];
+    if (!slot) slot = makeSorted(sort);
+    return *slot;
+  }
+
+  const GramIndex& grams() const {
+    if (!grams_) {
+      grams_.emplace();
+      std::vector<const std::string*> texts;
+      texts.reserve(docs.size());
+      for (const Doc& d : docs) texts.push_back(&d.core->search);
+      grams_->build(texts);
+    }
+    return *grams_;
+  }
 
   const std::vector<std::uint32_t>& folderOrder(const std::string& folder, LibrarySort sort) const {
     static const std::vector<std::uint32_t> kEmpty;
     auto it = byFolder.find(folder);
     if (it == byFolder.end()) return kEmpty;
-    auto& slot = folderSorted[folder][sortIndex(sort)];
+    auto& slot = folderSorted_[folder][sortIndex(sort)];
     if (!slot) {
       std::vector<std::uint32_t> list = it->second;
-      const auto& r = rank[sortIndex(sort)];
-      std::sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) { return r[a] < r[b]; });
+      if (sort != LibrarySort::recent) {
+        const auto& r = sorted(sort).rank;
+        std::sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) { return r[a] < r[b]; });
+      }
       slot = std::move(list);
     }
     return *slot;
   }
+
+ private:
+  Sorted makeSorted(LibrarySort sort) const {
+    Sorted out;
+    std::size_t n = docs.size();
+    out.order.resize(n);
+    for (std::uint32_t d = 0; d < n; ++d) out.order[d] = d;
+    if (sort == LibrarySort::title) {
+      std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const DocCore& x = *docs[a].core;
+        const DocCore& y = *docs[b].core;
+        if (x.titleKey != y.titleKey) return x.titleKey < y.titleKey;
+        if (x.title != y.title) return x.title < y.title;
+        return storagePos[a] < storagePos[b];
+      });
+    } else if (sort == LibrarySort::added) {
+      std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const NoteView& x = *docs[a].view;
+        const NoteView& y = *docs[b].view;
+        if (x.created != y.created) return x.created > y.created;
+        return x.id > y.id;
+      });
+    }
+    out.rank.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) out.rank[out.order[i]] = i;
+    for (std::uint32_t d : out.order) out.byCategory[static_cast<std::size_t>(docs[d].core->category)].push_back(d);
+    return out;
+  }
+
+  mutable std::array<std::optional<Sorted>, kSorts> sorts_;
+  mutable std::optional<GramIndex> grams_;
+  mutable std::unordered_map<std::string, std::array<std::optional<std::vector<std::uint32_t>>, kSorts>>
+      folderSorted_;
 };
 
 struct Starred {
@@ -406,49 +465,35 @@ std::shared_ptr<const LibraryIndex> buildIndex(const VaultState& state, const Va
     } else {
       core = makeCore(state, v, at.names);
     }
-    auto d = static_cast<std::uint32_t>(index->docs.size());
-    index->byId.emplace(v.id, d);
-    index->byFolder[v.folder].push_back(d);
     index->docs.push_back(Doc{&v, std::move(core), at.count ? kindLabel(at.firstMime) : "FILE", at.count});
   }
   if (cache)
     std::erase_if(cache->entries(), [&](const auto& e) { return e.second->generation != generation; });
 
-  const auto& docs = index->docs;
-  std::size_t n = docs.size();
-  for (std::size_t s = 0; s < kSorts; ++s) {
-    std::vector<std::uint32_t>& order = index->order[s];
-    order.resize(n);
-    for (std::uint32_t d = 0; d < n; ++d) order[d] = d;
-    auto sort = static_cast<LibrarySort>(s);
-    if (sort == LibrarySort::recent) {
-      std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return docs[a].view->updated > docs[b].view->updated;
-      });
-    } else if (sort == LibrarySort::title) {
-      std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const DocCore& x = *docs[a].core;
-        const DocCore& y = *docs[b].core;
-        if (x.titleKey != y.titleKey) return x.titleKey < y.titleKey;
-        return x.title < y.title;
-      });
-    } else {
-      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const NoteView& x = *docs[a].view;
-        const NoteView& y = *docs[b].view;
-        if (x.created != y.created) return x.created > y.created;
-        return x.id > y.id;
-      });
-    }
-    index->rank[s].resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) index->rank[s][order[i]] = i;
-    for (std::uint32_t d : order) index->byCategory[static_cast<std::size_t>(docs[d].core->category)][s].push_back(d);
+  // Documents are numbered in the default order (most recently updated
+  // first, ties in storage order), so every posting list is already sorted
+  // for it and a search's first page is the head of its list.
+  std::size_t n = index->docs.size();
+  {
+    std::vector<std::uint32_t> byUpdate(n);
+    for (std::uint32_t d = 0; d < n; ++d) byUpdate[d] = d;
+    const auto& stored = index->docs;
+    std::stable_sort(byUpdate.begin(), byUpdate.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return stored[a].view->updated > stored[b].view->updated;
+    });
+    std::vector<Doc> sorted;
+    sorted.reserve(n);
+    for (std::uint32_t d : byUpdate) sorted.push_back(std::move(index->docs[d]));
+    index->docs = std::move(sorted);
+    index->storagePos.resize(n);
+    for (std::uint32_t d = 0; d < n; ++d) index->storagePos[d] = byUpdate[d];
   }
-
-  std::vector<const std::string*> texts;
-  texts.reserve(n);
-  for (const Doc& d : docs) texts.push_back(&d.core->search);
-  index->grams.build(texts);
+  const auto& docs = index->docs;
+  for (std::uint32_t d = 0; d < n; ++d) {
+    index->byId.emplace(docs[d].view->id, d);
+    index->byFolder[docs[d].view->folder].push_back(d);
+  }
+  for (const Doc& d : docs) ++index->categoryCount[static_cast<std::size_t>(d.core->category)];
   return index;
 }
 
@@ -520,7 +565,6 @@ Page sliceOf(const std::vector<std::uint32_t>& list, std::size_t offset, std::si
 Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size_t offset, std::size_t limit) {
   const LibraryIndex& index = lib.index;
   if (f.category == -2) return Page{};
-  std::size_t s = sortIndex(sort);
 
   // Without search text or stars the sorted lists answer directly.
   if (f.query.empty() && !f.starredOnly) {
@@ -532,12 +576,13 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
         if (index.docs[d].core->category == f.category) kept.push_back(d);
       return sliceOf(kept, offset, limit);
     }
-    if (f.category >= 0) return sliceOf(index.byCategory[static_cast<std::size_t>(f.category)][s], offset, limit);
-    return sliceOf(index.order[s], offset, limit);
+    const Sorted& sorted = index.sorted(sort);
+    if (f.category >= 0) return sliceOf(sorted.byCategory[static_cast<std::size_t>(f.category)], offset, limit);
+    return sliceOf(sorted.order, offset, limit);
   }
 
   // Otherwise walk the shortest list that holds every match and test each.
-  std::span<const std::uint32_t> driver = index.order[0];
+  std::span<const std::uint32_t> driver;
   enum class Source { all, search, starred, folder, category } source = Source::all;
   auto consider = [&](std::span<const std::uint32_t> list, Source from) {
     if (source == Source::all || list.size() < driver.size()) {
@@ -547,7 +592,7 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
   };
   bool exactSearch = false;
   if (!f.query.empty()) {
-    auto [list, exact] = index.grams.candidates(f.query);
+    auto [list, exact] = index.grams().candidates(f.query);
     consider(list, Source::search);
     exactSearch = exact;
   }
@@ -557,7 +602,33 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
     if (it == index.byFolder.end()) return Page{};
     consider(it->second, Source::folder);
   }
-  if (f.category >= 0) consider(index.byCategory[static_cast<std::size_t>(f.category)][0], Source::category);
+  if (f.category >= 0)
+    consider(index.sorted(LibrarySort::recent).byCategory[static_cast<std::size_t>(f.category)], Source::category);
+
+  // A short search alone has an exact list, so its size is the count; when
+  // it holds most documents, walking the sorted order finds a page sooner
+  // than sorting the whole list.
+  if (source == Source::search && exactSearch && !f.starredOnly && f.folder.empty() && f.category < 0) {
+    Page p;
+    p.count = driver.size();
+    std::size_t end = pageEnd(offset, limit, driver.size());
+    std::size_t n = index.docs.size();
+    if (sort == LibrarySort::recent) {
+      if (offset < end) p.docs.assign(driver.begin() + static_cast<std::ptrdiff_t>(offset),
+                                      driver.begin() + static_cast<std::ptrdiff_t>(end));
+      return p;
+    }
+    if (offset < end && static_cast<double>(driver.size()) * static_cast<double>(driver.size()) >=
+                            static_cast<double>(end) * static_cast<double>(n)) {
+      std::size_t seen = 0;
+      for (std::uint32_t d : index.sorted(sort).order) {
+        if (index.docs[d].core->search.find(f.query) == std::string::npos) continue;
+        if (seen++ >= offset) p.docs.push_back(d);
+        if (seen == end) break;
+      }
+      return p;
+    }
+  }
 
   std::vector<std::uint32_t> matches;
   for (std::uint32_t d : driver) {
@@ -574,7 +645,13 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
   p.count = matches.size();
   std::size_t end = pageEnd(offset, limit, matches.size());
   if (offset >= end) return p;
-  const auto& r = index.rank[s];
+  if (sort == LibrarySort::recent && source != Source::starred) {
+    // Every list but the stars is numbered in this order already.
+    p.docs.assign(matches.begin() + static_cast<std::ptrdiff_t>(offset),
+                  matches.begin() + static_cast<std::ptrdiff_t>(end));
+    return p;
+  }
+  const auto& r = index.sorted(sort).rank;
   auto byRank = [&](std::uint32_t a, std::uint32_t b) { return r[a] < r[b]; };
   std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(end), matches.end(), byRank);
   p.docs.assign(matches.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -733,7 +810,7 @@ SidebarResult librarySidebar(const VaultState& state, const Value& notebook, Sea
     out.heading = "Categories";
     out.label = "Document categories";
     for (std::size_t c = 0; c < kCategories.size(); ++c) {
-      std::size_t count = lib.index.byCategory[c][0].size();
+      std::size_t count = lib.index.categoryCount[c];
       bool routed = q.category == kCategories[c].key;
       if ((count == 0 && !routed) || (searching && !contains(kCategories[c].plural))) continue;
       rows.push_back(Value(json::Members{{"category", Value(kCategories[c].key)},
