@@ -34,6 +34,14 @@ import type {
   VaultRecord,
 } from './vault.ts';
 import type { AppDescriptorInfo, EnvelopePart, EnvelopeResponse, LoadResponse } from './envelope.ts';
+import type {
+  FolderChecks,
+  FolderTarget,
+  LibraryListResponse,
+  LibraryQuery,
+  LibrarySidebarResponse,
+  SidebarQuery,
+} from './library.ts';
 
 interface Engine {
   readonly exports: CoreExports;
@@ -451,6 +459,31 @@ export class CoreClient {
   /** Where to go when the record at hand is gone: its folder, its place, or the list of its kind. */
   routeParent(record: VaultRecord): ValueResponse<string> {
     return this.call({ cmd: 'route.parent', record }) as ValueResponse<string>;
+  }
+
+  /** The documents list of the loaded vault for a view, category, folder and search. */
+  libraryList(query: LibraryQuery): LibraryListResponse {
+    return this.call({ cmd: 'library.list', ...query }) as LibraryListResponse;
+  }
+
+  /** The folder sidebar's rows for a mode. */
+  librarySidebar(query: SidebarQuery): LibrarySidebarResponse {
+    return this.call({ cmd: 'library.sidebar', ...query }) as LibrarySidebarResponse;
+  }
+
+  /** The id of the note a route's slug opens, archived ones included, or null. */
+  notesBySlug(slug: string): ValueResponse<string | null> {
+    return this.call({ cmd: 'notes.bySlug', slug }) as ValueResponse<string | null>;
+  }
+
+  /** A folder's rename, delete and move refusals, its delete plan and path. */
+  folderChecks(id: string): ValueResponse<FolderChecks> {
+    return this.call({ cmd: 'folder.checks', id }) as ValueResponse<FolderChecks>;
+  }
+
+  /** The folders every one of `ids` may move to, sorted by path. */
+  folderTargets(ids: readonly string[]): ValueResponse<FolderTarget[]> {
+    return this.call({ cmd: 'folder.targets', ids }) as ValueResponse<FolderTarget[]>;
   }
 
   private bytesOut(get: (exports: CoreExports, session: number) => number): Uint8Array | null {

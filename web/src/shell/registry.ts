@@ -6,6 +6,8 @@
 // A key can be taken once. Entries registered under the built-in base unit
 // are soft: a feature may replace each of them once.
 
+import type { CoreClient } from '../core/client.ts';
+
 /** The unit the workspace's own entries are registered under. */
 export const BASE_UNIT = 'b1';
 
@@ -93,12 +95,17 @@ const DEFINITION_KIND: Readonly<Record<DefinitionTable, string>> = {
   footers: 'footer',
 };
 
+/** What a feature may use while it registers: the window's core, when the workspace has one. */
+export interface FeatureHost {
+  readonly core: CoreClient;
+}
+
 export interface Feature<S = unknown, C = unknown> {
   readonly id: string;
   readonly name: string;
   readonly icon: string;
   readonly sidebar?: readonly NavEntry<S>[];
-  register(registry: Registry<S, C>): void;
+  register(registry: Registry<S, C>, host?: FeatureHost): void;
 }
 
 /** The error of a key registered twice. */
@@ -170,12 +177,12 @@ export class Registry<S = unknown, C = unknown> {
   }
 
   /** Adds a feature's sidebar entries and runs its registration step under its identifier. */
-  register(feature: Feature<S, C>): void {
+  register(feature: Feature<S, C>, host?: FeatureHost): void {
     const outer = this.unit;
     this.unit = feature.id;
     try {
       for (const entry of feature.sidebar ?? []) this.navEntry(entry);
-      feature.register(this);
+      feature.register(this, host);
     } finally {
       this.unit = outer;
     }

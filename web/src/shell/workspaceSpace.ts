@@ -18,7 +18,7 @@ import { browserHistoryHost, browserReloadPort, editableFocused, isPhone, watchP
 import { Flusher } from './flush.ts';
 import { ChunkRecovery } from './lazy.ts';
 import { PrefsStore, themeAnnouncer } from './prefs.ts';
-import { Registry, type Feature } from './registry.ts';
+import { Registry, type Feature, type FeatureHost } from './registry.ts';
 import {
   bindTitlebar,
   canGoBack,
@@ -61,9 +61,9 @@ const NO_TREE: FolderTree = {
 };
 
 /** A registry holding each feature's entries, registered in the order given. */
-export function baseRegistry(features: readonly Feature[] = []): Registry {
+export function baseRegistry(features: readonly Feature[] = [], host?: FeatureHost): Registry {
   const registry = new Registry();
-  for (const feature of features) registry.register(feature);
+  for (const feature of features) registry.register(feature, host);
   return registry;
 }
 
@@ -101,7 +101,8 @@ export class WorkspaceSpace {
   readonly sheets: Sheets;
   readonly recovery: ChunkRecovery;
   readonly now: NowStore;
-  private readonly core: CoreClient;
+  /** The window's core: features read their view models through it. */
+  readonly core: CoreClient;
   private readonly win: Window;
   private view: SpaceView;
   private readonly listeners = new Set<() => void>();
@@ -122,7 +123,7 @@ export class WorkspaceSpace {
     // still opens with what registered before it, and shows the message.
     let startError = '';
     try {
-      this.registry = baseRegistry(deps.features);
+      this.registry = baseRegistry(deps.features, { core: vault.coreClient });
     } catch (reason) {
       startError = messageOf(reason);
       this.registry = new Registry();

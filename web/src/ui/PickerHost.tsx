@@ -72,7 +72,9 @@ function Picker({ picker, store, layers, dates, today, fold, kinds }: Props & { 
   } else if (request.kind === 'options') {
     content = <OptionsPicker request={request} fold={fold} initialQuery={initialQuery} onClose={close} />;
   } else {
-    content = kinds?.[request.kind]?.({ request, initialQuery, close }) ?? null;
+    const view = kinds?.[request.kind];
+    content =
+      view !== undefined ? view({ request, initialQuery, close }) : (request.render?.({ initialQuery, close }) ?? null);
   }
 
   const style: CSSProperties | undefined = phone

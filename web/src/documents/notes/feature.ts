@@ -1,10 +1,9 @@
 // The Notes feature: the Notes page in the rail and the first pane, its folder
 // sidebar, and the tree the title bar's Back walks up.
 
-import type { VaultRecord } from '../../core/vault.ts';
 import type { Feature } from '../../shell/registry.ts';
 import { FOLDER_TREE } from '../../shell/router.ts';
-import { notesIndexOf } from './notesModel.ts';
+import { coreFolderTree } from './notesModel.ts';
 import NotesPage from './NotesPage.tsx';
 import NotesSidebar from './NotesSidebar.tsx';
 
@@ -15,9 +14,15 @@ export const notesFeature: Feature = {
   name: 'Notes',
   icon: 'notes',
   sidebar: [{ key: 'notes', label: 'Notes', icon: 'notes', href: '#/notes', order: 10 }],
-  register(registry) {
+  register(registry, host) {
     registry.page('notes', () => Promise.resolve({ default: NotesPage }));
+
+    // ---- The documents library, the folder sidebar and the tree ----------------
     registry.pageSidebar('notes', () => Promise.resolve({ default: NotesSidebar }));
-    registry.derive(FOLDER_TREE, (records) => notesIndexOf(records as readonly VaultRecord[]).tree);
+    if (host !== undefined) {
+      const tree = coreFolderTree(host.core);
+      registry.derive(FOLDER_TREE, () => tree);
+    }
+    // ---- end of the library's entries ------------------------------------------
   },
 };

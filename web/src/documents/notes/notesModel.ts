@@ -1,10 +1,12 @@
-// What the Notes page shows, decided from its route and the vault's records:
-// the documents list or an open note, the Notes tree's folders for its
-// sidebar, and the tree the parent of a view is found in. Pure, so every rule
-// here runs under test without a page.
+// What the Notes screens show, decided from their route: the documents list
+// or an open note, the library query and the sidebar's mode. Which documents
+// and folders are listed, their order, counts and texts come from the core;
+// nothing here sorts, filters or counts them. Pure, so every rule here runs
+// under test without a page.
 
-import type { VaultRecord } from '../../core/vault.ts';
-import { folderHash, noteHash, type QueryParams, type RouteParams } from '../../shell/location.ts';
+import type { CoreClient } from '../../core/client.ts';
+import type { LibrarySort, LibraryView, SidebarMode } from '../../core/library.ts';
+import type { QueryParams, RouteParams } from '../../shell/location.ts';
 import type { FolderTree } from '../../shell/router.ts';
 
 /** What the Notes page shows. */
@@ -24,137 +26,175 @@ export function notesViewOf(params: RouteParams, query: QueryParams): NotesView 
   return { kind: 'note', slug };
 }
 
-export interface FolderNode {
-  readonly id: string;
-  readonly title: string;
-  readonly href: string;
-  readonly children: readonly FolderNode[];
+/** The library's view in the route; an unknown or missing one is `all`. */
+export function libraryViewOf(query: QueryParams): LibraryView {
+  const view = query.get('view');
+  return view === 'recent' || view === 'starred' ? view : 'all';
 }
 
-export interface DocumentEntry {
-  readonly id: string;
-  readonly title: string;
-  readonly href: string;
-  readonly folder: string | null;
-  readonly updated: string;
+/** The route's category, or null for every category. */
+export function categoryOf(query: QueryParams): string | null {
+  const category = query.get('category');
+  return category === null || category === '' || category === 'all' ? null : category;
 }
 
-const PAGE_TYPES = new Set(['note']);
-
-function isArchived(record: VaultRecord): boolean {
-  return record.archived === true || (typeof record.archived === 'string' && record.archived !== '');
+/**
+ * The sidebar's mode for a route: a folder gives `folders`, a category
+ * `categories`, the library its view; anything else `all`.
+ */
+export function sidebarModeOf(params: RouteParams, query: QueryParams): SidebarMode {
+  if (params.folder !== undefined && query.get('library') !== 'all') return 'folders';
+  if (query.has('category')) return 'categories';
+  if (query.get('library') !== null) return libraryViewOf(query);
+  return 'all';
 }
 
-function text(value: unknown): string {
-  return typeof value === 'string' ? value : '';
+/** The library route of a view and an optional category. */
+export function libraryHash(view: LibraryView, category: string | null = null): string {
+  let hash = '#/notes?library=all';
+  if (view !== 'all') hash += `&view=${view}`;
+  if (category !== null) hash += `&category=${encodeURIComponent(category)}`;
+  return hash;
 }
 
-function byTitle(a: { title: string }, b: { title: string }): number {
-  return a.title.localeCompare(b.title, undefined, { sensitivity: 'base' });
+/** The sort a view opens with: newest added first in `recent`, else recently added or edited. */
+export function defaultSort(view: LibraryView): LibrarySort {
+  return view === 'recent' ? 'added' : 'recent';
 }
 
-/** The records the Notes page reads, indexed once per version of the vault. */
-export class NotesIndex {
-  private readonly records = new Map<string, VaultRecord>();
-  private readonly notesBySlug = new Map<string, VaultRecord>();
+export const SORT_LABELS: Readonly<Record<LibrarySort, string>> = {
+  recent: 'Recently added / edited',
+  title: 'Title',
+  added: 'Recently added',
+};
 
-  constructor(records: readonly VaultRecord[]) {
-    for (const record of records) {
-      this.records.set(record.id, record);
-      if (PAGE_TYPES.has(record.type) && typeof record.slug === 'string') this.notesBySlug.set(record.slug, record);
+/** The categories in the order the library offers them, with their plural labels. */
+export const CATEGORIES: readonly (readonly [string, string])[] = [
+  ['Invoice', 'Invoices'],
+  ['Bill', 'Bills'],
+  ['Contract', 'Contracts'],
+  ['Identity', 'Identity'],
+  ['Insurance', 'Insurance'],
+  ['Receipt', 'Receipts'],
+  ['Warranty', 'Warranties'],
+  ['Certificate', 'Certificates'],
+  ['Other', 'Other'],
+];
+
+export const SIDEBAR_MODES: readonly { readonly mode: SidebarMode; readonly label: string }[] = [
+  { mode: 'all', label: 'All documents' },
+  { mode: 'recent', label: 'Recent' },
+  { mode: 'starred', label: 'Bookmarks' },
+  { mode: 'categories', label: 'Categories' },
+  { mode: 'folders', label: 'Folders' },
+];
+
+/** The sidebar search field's label and placeholder in a mode. */
+export function sidebarSearchOf(mode: SidebarMode): { label: string; placeholder: string } {
+  if (mode === 'categories') return { label: 'Search categories', placeholder: 'Find a category…' };
+  if (mode === 'folders') return { label: 'Search folders', placeholder: 'Find a folder…' };
+  return { label: 'Find a document', placeholder: 'Find a document…' };
+}
+
+/**
+ * The folder rows left visible when the folders in `collapsed` hide their
+ * descendants. Rows come in depth-first order with their level, so a
+ * collapsed row hides the rows after it that are deeper than it.
+ */
+export function visibleTree<T extends { readonly id: string; readonly level: number }>(
+  rows: readonly T[],
+  collapsed: ReadonlySet<string>,
+): T[] {
+  const out: T[] = [];
+  let hideBelow = Infinity;
+  for (const row of rows) {
+    if (row.level > hideBelow) continue;
+    hideBelow = collapsed.has(row.id) ? row.level : Infinity;
+    out.push(row);
+  }
+  return out;
+}
+
+/** Whether the row at `index` has children: the next row is deeper. */
+export function hasChildren(rows: readonly { readonly level: number }[], index: number): boolean {
+  const row = rows[index];
+  const next = rows[index + 1];
+  return row !== undefined && next !== undefined && next.level > row.level;
+}
+
+/** The memory of the documents list per folder, view and category: search text, sort and scroll. */
+export interface ListMemory {
+  readonly search: string;
+  readonly sort: LibrarySort;
+  readonly scroll: number;
+}
+
+export const VIEW_MEMORY_LIMIT = 20;
+
+/** The key the list is remembered under. */
+export function viewMemoryKey(folder: string | null, view: LibraryView, category: string | null): string {
+  return `folian:${folder ?? 'all'}:${view}:${category ?? ''}`;
+}
+
+/** Remembers at most 20 keys; writing a key makes it the newest, the oldest is dropped first. */
+export class ViewMemory {
+  private readonly entries = new Map<string, ListMemory>();
+
+  get(key: string): ListMemory | undefined {
+    return this.entries.get(key);
+  }
+
+  set(key: string, memory: ListMemory): void {
+    this.entries.delete(key);
+    this.entries.set(key, memory);
+    while (this.entries.size > VIEW_MEMORY_LIMIT) {
+      const oldest = this.entries.keys().next().value;
+      if (oldest === undefined) break;
+      this.entries.delete(oldest);
     }
   }
 
-  /** The live folders of the Notes tree, nested by parent and ordered by title. */
-  notesFolders(): FolderNode[] {
-    const folders = [...this.records.values()].filter(
-      (r) => r.type === 'folder' && (r.tree === undefined || r.tree === 'notes') && !isArchived(r),
-    );
-    const ids = new Set(folders.map((f) => f.id));
-    const children = new Map<string | null, VaultRecord[]>();
-    for (const folder of folders) {
-      const parent = text(folder.parent);
-      const key = parent !== '' && ids.has(parent) ? parent : null;
-      children.set(key, [...(children.get(key) ?? []), folder]);
-    }
-    const build = (parent: string | null, seen: Set<string>): FolderNode[] =>
-      (children.get(parent) ?? [])
-        .filter((f) => !seen.has(f.id))
-        .map((f) => ({ id: f.id, title: text(f.title) || 'Untitled folder', record: f }))
-        .sort(byTitle)
-        .map(({ id, title }) => ({
-          id,
-          title,
-          href: folderHash(id),
-          children: build(id, new Set([...seen, id])),
-        }));
-    return build(null, new Set());
+  keys(): string[] {
+    return [...this.entries.keys()];
   }
+}
 
-  /** The title of a folder, or null when there is no such live folder. */
-  folderTitle(id: string): string | null {
-    const folder = this.records.get(id);
-    if (folder?.type !== 'folder' || isArchived(folder)) return null;
-    return text(folder.title) || 'Untitled folder';
-  }
+function stringField(value: unknown): string | null {
+  return typeof value === 'string' && value !== '' ? value : null;
+}
 
-  /** The live notes, most recently changed first; only those in `folder` when given. */
-  documents(folder: string | null): DocumentEntry[] {
-    const out: DocumentEntry[] = [];
-    for (const record of this.notesBySlug.values()) {
-      if (isArchived(record)) continue;
-      const inFolder = text(record.folder) || null;
-      if (folder !== null && inFolder !== folder) continue;
-      out.push(entryOf(record));
-    }
-    return out.sort((a, b) => (a.updated === b.updated ? byTitle(a, b) : a.updated < b.updated ? 1 : -1));
-  }
-
-  /** The note with this slug, when it is live. */
-  note(slug: string): DocumentEntry | null {
-    const record = this.notesBySlug.get(slug);
-    if (record === undefined || isArchived(record)) return null;
-    return entryOf(record);
-  }
-
-  /** The tree Back finds the parent of a view in. */
-  readonly tree: FolderTree = {
+/**
+ * The tree Back walks up, read from the core's current state: the folder of
+ * the note a slug opens, a folder's parent, and whether a folder is live.
+ */
+export function coreFolderTree(core: Pick<CoreClient, 'notesBySlug' | 'recordGet'>): FolderTree {
+  const folderRecord = (id: string) => {
+    const answer = core.recordGet(id);
+    return answer.ok && answer.value?.type === 'folder' ? answer.value : null;
+  };
+  return {
     noteFolder: (slug) => {
-      const note = this.notesBySlug.get(slug);
-      return note === undefined ? undefined : text(note.folder) || null;
+      const found = core.notesBySlug(slug);
+      if (!found.ok || found.value === null) return undefined;
+      const note = core.recordGet(found.value);
+      if (!note.ok || note.value === null) return undefined;
+      const body = note.value.body as { folder?: unknown } | null | undefined;
+      return stringField(body?.folder);
     },
     folderParent: (id) => {
-      const folder = this.records.get(id);
-      if (folder?.type !== 'folder') return undefined;
-      return text(folder.parent) || null;
+      const folder = folderRecord(id);
+      return folder === null ? undefined : stringField(folder.parent);
     },
-    isLiveFolder: (id) => this.folderTitle(id) !== null,
+    isLiveFolder: (id) => {
+      const folder = folderRecord(id);
+      return (
+        folder !== null && (folder.archived === null || folder.archived === undefined || folder.archived === false)
+      );
+    },
   };
 }
 
-function entryOf(record: VaultRecord): DocumentEntry {
-  return {
-    id: record.id,
-    title: text(record.title) || 'Untitled',
-    href: noteHash(record.slug),
-    folder: text(record.folder) || null,
-    updated: text(record.updated),
-  };
-}
-
-const indexes = new WeakMap<readonly VaultRecord[], NotesIndex>();
-
-/** The index of one version of the vault's records, built once per version. */
-export function notesIndexOf(records: readonly VaultRecord[]): NotesIndex {
-  let index = indexes.get(records);
-  if (index === undefined) {
-    index = new NotesIndex(records);
-    indexes.set(records, index);
-  }
-  return index;
-}
-
-/** "1 record", "3 records". */
+/** "1 document", "3 documents". */
 export function countOf(n: number, one: string, many: string): string {
   return n === 1 ? `1 ${one}` : `${String(n)} ${many}`;
 }
