@@ -90,7 +90,8 @@ export class NotesActions {
     const guarded = (action: () => Promise<void> | void) => () => {
       void this.afterFlush(action);
     };
-    const anchor = at instanceof HTMLElement ? at : null;
+    // A point has coordinates of its own; an element is the menu's anchor.
+    const anchor = typeof (at as Partial<Point>).x === 'number' ? null : (at as HTMLElement);
     const items = entryMenuItems(entry, {
       open: guarded(() => this.deps.go(ref.route)),
       newFolderHere: guarded(() => this.newFolder(ref.id)),
