@@ -105,10 +105,10 @@ export function DocumentsList({ folder, view, category, hash }: Props) {
   return (
     <div className="documents library" ref={rootRef}>
       <header className="library-head">
-        <h1>
-          {heading}
+        <div className="library-title">
+          <h1>{heading}</h1>
           <span className="library-count">{countOf(count, 'document', 'documents')}</span>
-        </h1>
+        </div>
         <span className="library-storage">{storage}</span>
       </header>
       <div className="library-toolbar">

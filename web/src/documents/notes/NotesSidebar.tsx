@@ -27,7 +27,7 @@ function messageOf(reason: unknown): string {
 }
 
 export default function NotesSidebar({ params, query }: PageProps) {
-  const { version, core, actions, space } = useNotes();
+  const { version, core, actions, space, info } = useNotes();
   const routeMode = sidebarModeOf(params, query);
   const hash = space.router.state.hash;
   // A mode picked here holds until the route changes.
@@ -275,7 +275,14 @@ export default function NotesSidebar({ params, query }: PageProps) {
         {body}
         {answer.ok && answer.empty !== null ? <p className="sidebar-empty">{answer.empty}</p> : null}
       </div>
-      {answer.ok && answer.countLine !== null ? <footer className="sidebar-foot">{answer.countLine}</footer> : null}
+      <footer className="sidebar-foot">
+        {answer.ok && answer.countLine !== null ? <span>{answer.countLine}</span> : null}
+        {info === null ? null : (
+          <span className="vault-count" data-testid="record-count">
+            {countOf(info.records, 'record', 'records')} · {countOf(info.bodies, 'page', 'pages')}
+          </span>
+        )}
+      </footer>
     </>
   );
 }

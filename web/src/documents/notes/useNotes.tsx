@@ -16,6 +16,8 @@ export interface NotesSnapshot {
   readonly today: string;
   readonly actions: NotesActions;
   readonly space: WorkspaceSpace;
+  /** The vault's counts of records and texts. */
+  readonly info: { readonly records: number; readonly bodies: number } | null;
 }
 
 /** The core's text folding, or lower case when it refuses. */
@@ -80,5 +82,5 @@ export function useNotes(): NotesSnapshot {
   const view = useSyncExternalStore(space.subscribe, space.getSnapshot);
   const { today } = useSyncExternalStore(space.now.subscribe, space.now.getSnapshot);
   const actions = useMemo(() => notesActions(space), [space]);
-  return { version: view.records, core: space.core, today, actions, space };
+  return { version: view.records, core: space.core, today, actions, space, info: view.info };
 }
