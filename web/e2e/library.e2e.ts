@@ -223,6 +223,10 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   await sidebar.getByRole('button', { name: 'Folders' }).click();
   await sidebar.getByRole('list', { name: 'Document folders' }).waitFor();
   await shoot(page, 'sidebar-phone-light');
+  // Following a row shows its page: the sidebar over the pane gives way.
+  await sidebar.getByRole('link', { name: /^Ideas/ }).click();
+  await pane.getByRole('heading', { name: 'Ideas' }).waitFor();
+  await expect.poll(() => sidebar.count()).toBe(0);
   await page.setViewportSize({ width: 1200, height: 760 });
 
   expect(errors).toEqual([]);

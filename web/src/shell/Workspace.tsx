@@ -63,6 +63,14 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
     if (route.phone) setPhoneSidebar(!sidebarHidden);
   }
 
+  useEffect(
+    () =>
+      space.onBrowse(() => {
+        setPhoneSidebar(false);
+      }),
+    [space],
+  );
+
   useEffect(() => {
     if (!state.settingsShown) return;
     settingsRef.current?.querySelector<HTMLElement>('button:not(:disabled), input:not(:disabled)')?.focus();

@@ -106,6 +106,7 @@ export class WorkspaceSpace {
   private readonly win: Window;
   private view: SpaceView;
   private readonly listeners = new Set<() => void>();
+  private readonly browseListeners = new Set<() => void>();
   private settingsOpening = false;
   private returnFocus: Element | null = null;
   private lastPrefsError: unknown = null;
@@ -363,6 +364,22 @@ export class WorkspaceSpace {
     }
     this.set({ settingsShown: true });
     this.publishBack();
+  }
+
+  /**
+   * A sidebar's row was followed: pane 1 is what the owner looks at now, so
+   * a sidebar shown over the pane on a phone-sized window gives way.
+   */
+  browse(): void {
+    for (const listener of [...this.browseListeners]) listener();
+  }
+
+  /** Listens for `browse`; answers the function that stops listening. */
+  onBrowse(listener: () => void): () => void {
+    this.browseListeners.add(listener);
+    return () => {
+      this.browseListeners.delete(listener);
+    };
   }
 
   /** Shows or hides the details sidebar beside the first pane; the open page asks for it. */

@@ -61,11 +61,16 @@ export default function NotesSidebar({ params, query }: PageProps) {
     [core, version, mode, text, folder, category, openId],
   );
 
-  const navigate = (target: string) => {
+  const navigate = (target: string, browse = false) => {
     setError('');
-    space.router.navigate(target).catch((reason: unknown) => {
-      setError(messageOf(reason) || 'Could not open this');
-    });
+    space.router.navigate(target).then(
+      () => {
+        if (browse) space.browse();
+      },
+      (reason: unknown) => {
+        setError(messageOf(reason) || 'Could not open this');
+      },
+    );
   };
   const pickMode = (next: SidebarMode) => {
     setError('');
@@ -79,7 +84,7 @@ export default function NotesSidebar({ params, query }: PageProps) {
   const follow = (event: MouseEvent, target: string) => {
     if (event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
     event.preventDefault();
-    navigate(target);
+    navigate(target, true);
   };
 
   const searchField = sidebarSearchOf(mode);
