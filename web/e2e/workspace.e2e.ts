@@ -66,11 +66,7 @@ describe('start-up', () => {
     const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
     await sidebar.waitFor();
     expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
-    expect(
-      await firstPane(page)
-        .getByRole('heading', { name: 'All documents' })
-        .count(),
-    ).toBe(1);
+    expect(await firstPane(page).getByRole('heading', { name: 'All documents' }).count()).toBe(1);
     expect(await firstPane(page).getByText('A safe place for your originals').count()).toBe(1);
     // The new vault's Notes tree has its root folder; the wiki's folders stay out of it.
     await sidebar.getByRole('button', { name: 'Folders' }).click();
@@ -138,9 +134,7 @@ describe('routes', () => {
     await sidebar.getByRole('button', { name: 'Folders' }).click();
     await sidebar.getByRole('link', { name: /^Vault/ }).click();
     await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
-    await firstPane(page)
-      .getByRole('heading', { name: 'Vault' })
-      .waitFor();
+    await firstPane(page).getByRole('heading', { name: 'Vault' }).waitFor();
 
     await page.evaluate(() => {
       location.hash = '#/money';
@@ -153,14 +147,10 @@ describe('routes', () => {
 
     await page.goBack();
     await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
-    await firstPane(page)
-      .getByRole('heading', { name: 'Vault' })
-      .waitFor();
+    await firstPane(page).getByRole('heading', { name: 'Vault' }).waitFor();
     await page.goBack();
     await expect.poll(() => hashOf(page)).toBe('#/notes');
-    await firstPane(page)
-      .getByRole('heading', { name: 'All documents' })
-      .waitFor();
+    await firstPane(page).getByRole('heading', { name: 'All documents' }).waitFor();
     await page.goForward();
     await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
     await page.goForward();
@@ -177,9 +167,7 @@ describe('routes', () => {
 
     await firstPane(page).getByRole('link', { name: 'Go to Notes' }).click();
     await expect.poll(() => hashOf(page)).toBe('#/notes');
-    await firstPane(page)
-      .getByRole('heading', { name: 'All documents' })
-      .waitFor();
+    await firstPane(page).getByRole('heading', { name: 'All documents' }).waitFor();
 
     // A redirecting address is replaced by its target rather than shown.
     await page.evaluate(() => {
