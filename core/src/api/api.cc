@@ -25,6 +25,7 @@ const CommandTable& commands() {
     addEnvelopeCommands(t);
     addFolderCommands(t);
     addLibraryCommands(t);
+    addTypesCommands(t);
     return t;
   }();
   return table;

@@ -70,5 +70,6 @@ void addTimeCommands(CommandTable& table);
 void addEnvelopeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
 void addLibraryCommands(CommandTable& table);
+void addTypesCommands(CommandTable& table);
 
 }  // namespace folian::api

@@ -24,12 +24,15 @@ import type {
   ActivityEntry,
   BodyInfo,
   DocResponse,
+  FolderChecks,
+  FolderTarget,
   Impact,
   OpCall,
   OpDefinition,
   OpResponse,
   OpResult,
   Prefs,
+  TypeInfo,
   VaultInfo,
   VaultRecord,
 } from './vault.ts';
@@ -451,6 +454,31 @@ export class CoreClient {
   /** Where to go when the record at hand is gone: its folder, its place, or the list of its kind. */
   routeParent(record: VaultRecord): ValueResponse<string> {
     return this.call({ cmd: 'route.parent', record }) as ValueResponse<string>;
+  }
+
+  /** The record types in table order, with their labels, trees and whether each is a page type. */
+  typesList(): ValueResponse<TypeInfo[]> {
+    return this.call({ cmd: 'types.list' }) as ValueResponse<TypeInfo[]>;
+  }
+
+  /** Whether a record reads as a page: a page type, or an item with a body. */
+  recordPageLike(record: VaultRecord): ValueResponse<boolean> {
+    return this.call({ cmd: 'record.pageLike', record }) as ValueResponse<boolean>;
+  }
+
+  /** The identifier of the live note with this slug, or null. */
+  notesBySlug(slug: string): ValueResponse<string | null> {
+    return this.call({ cmd: 'notes.bySlug', slug }) as ValueResponse<string | null>;
+  }
+
+  /** What may be done with a folder, and the text of its path. */
+  folderChecks(id: string): ValueResponse<FolderChecks> {
+    return this.call({ cmd: 'folder.checks', id }) as ValueResponse<FolderChecks>;
+  }
+
+  /** The folders the given pages or folders may be moved into, with their paths. */
+  folderTargets(ids: readonly string[]): ValueResponse<FolderTarget[]> {
+    return this.call({ cmd: 'folder.targets', ids }) as ValueResponse<FolderTarget[]>;
   }
 
   private bytesOut(get: (exports: CoreExports, session: number) => number): Uint8Array | null {

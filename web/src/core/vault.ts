@@ -74,6 +74,8 @@ export interface OpResult {
   toast?: { text: string; undo: boolean; name?: string };
   nav?: string;
   regenerate?: string[];
+  /** Whether the result must be saved before it is adopted; absent from cores that predate it. */
+  save?: boolean;
 }
 
 /** What links to a record, by kind; `notes` counts the notes in its bound folder. */
@@ -120,3 +122,36 @@ export interface BodyInfo {
 export type Prefs = Record<string, unknown>;
 
 export type { ValueResponse };
+
+/** One record type of the core's type table. */
+export interface TypeInfo {
+  type: string;
+  class: 'page' | 'record' | 'system';
+  /** Whether new records of the type are pages (with a body, in a tree). */
+  page: boolean;
+  label: string;
+  plural: string;
+  icon: string;
+  /** The tree its pages live in; null for types outside the trees. */
+  tree: 'notes' | 'wiki' | null;
+  /** The role of the folder new pages land in; null when none. */
+  home: string | null;
+}
+
+/** What may be done with a folder: each refusal's message, or null when allowed. */
+export interface FolderChecks {
+  rename: string | null;
+  delete: string | null;
+  move: string | null;
+  /** The text of what deleting it would do. */
+  plan: string;
+  path: string;
+  empty: boolean;
+}
+
+/** A folder offered as a move target. */
+export interface FolderTarget {
+  id: string;
+  title: string;
+  path: string;
+}
