@@ -26,6 +26,7 @@ const CommandTable& commands() {
     addFolderCommands(t);
     addLibraryCommands(t);
     addTypesCommands(t);
+    addNotePageCommands(t);
     return t;
   }();
   return table;

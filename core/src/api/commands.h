@@ -71,5 +71,6 @@ void addEnvelopeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
 void addLibraryCommands(CommandTable& table);
 void addTypesCommands(CommandTable& table);
+void addNotePageCommands(CommandTable& table);
 
 }  // namespace folian::api

@@ -466,7 +466,12 @@ export class CoreClient {
     return this.call({ cmd: 'record.pageLike', record }) as ValueResponse<boolean>;
   }
 
-  /** The identifier of the live note with this slug, or null. */
+  /** Whether the body's first non-blank line is the heading that repeats the title. */
+  notesStartsWithTitle(body: string, title: string): ValueResponse<boolean> {
+    return this.call({ cmd: 'notes.startsWithTitle', body, title }) as ValueResponse<boolean>;
+  }
+
+  /** The identifier of the note with this slug, archived or not, or null. */
   notesBySlug(slug: string): ValueResponse<string | null> {
     return this.call({ cmd: 'notes.bySlug', slug }) as ValueResponse<string | null>;
   }

@@ -88,6 +88,10 @@ export interface Impact {
   people: string[];
   notes: number;
   total: number;
+  /** The pages that mention or link to it and are not counted above. */
+  pages?: { id: string; title: string }[];
+  /** For a note that is also a todo or event: whether its text holds more than its title heading. */
+  text?: boolean;
 }
 
 export type OpResponse = Success<{ result: OpResult }> | Failure;

@@ -217,6 +217,11 @@ export class WorkspaceSpace {
     };
   }
 
+  /** The typed client of the window's core, for the thin models of pages and sheets. */
+  get coreClient(): CoreClient {
+    return this.core;
+  }
+
   readonly getSnapshot = (): SpaceView => this.view;
 
   readonly subscribe = (listener: () => void): (() => void) => {

@@ -1,13 +1,41 @@
 // The Notes page in the first pane: the documents of a folder or of the whole
-// vault, or an open note.
+// vault, or an open note (NotePage.tsx).
 
-import { useEffect } from 'react';
 import type { PageProps } from '../../shell/FirstPane.tsx';
-import { EmptyState } from '../../shell/LazyView.tsx';
 import { ShellIcon } from '../../shell/ShellIcon.tsx';
 import { useWorkspace } from '../../shell/workspaceContext.ts';
+import { NotePage } from './NotePage.tsx';
 import { countOf, notesViewOf, type NotesIndex } from './notesModel.ts';
 import { useNotes } from './useNotes.ts';
+
+/** Opens the create sheet for a new document or folder, in the open folder when there is one. */
+function NewButtons({ folder }: { folder: string | null }) {
+  const space = useWorkspace();
+  const inFolder = folder === null ? {} : { folder };
+  const asParent = folder === null ? {} : { parent: folder };
+  return (
+    <div className="pane-actions">
+      <button
+        type="button"
+        className="secondary"
+        onClick={() => {
+          space.sheets.open('new', { type: 'folder', ...asParent });
+        }}
+      >
+        New folder
+      </button>
+      <button
+        type="button"
+        className="primary"
+        onClick={() => {
+          space.sheets.open('new', { type: 'note', ...inFolder });
+        }}
+      >
+        New document
+      </button>
+    </div>
+  );
+}
 
 function DocumentsList({ index, folder }: { index: NotesIndex; folder: string | null }) {
   const title = folder === null ? 'All documents' : (index.folderTitle(folder) ?? 'Folder');
@@ -17,6 +45,7 @@ function DocumentsList({ index, folder }: { index: NotesIndex; folder: string | 
       <header className="pane-head">
         <h1>{title}</h1>
         {docs.length > 0 ? <span className="pane-count">{countOf(docs.length, 'document', 'documents')}</span> : null}
+        <NewButtons folder={folder} />
       </header>
       {docs.length > 0 ? (
         <ul className="document-list" role="list">
@@ -42,31 +71,9 @@ function DocumentsList({ index, folder }: { index: NotesIndex; folder: string | 
   );
 }
 
-/** Asks the workspace for the details sidebar while `shown`. */
-function useDetails(shown: boolean): void {
-  const space = useWorkspace();
-  useEffect(() => {
-    space.setDetails(shown);
-    return () => {
-      space.setDetails(false);
-    };
-  }, [space, shown]);
-}
-
 export default function NotesPage({ params, query }: PageProps) {
   const { index } = useNotes();
   const view = notesViewOf(params, query);
-  const note = view.kind === 'note' ? index.note(view.slug) : null;
-  useDetails(note !== null);
   if (view.kind === 'documents') return <DocumentsList index={index} folder={view.folder} />;
-  if (note === null) {
-    return (
-      <EmptyState title="This note is no longer available" text="It may have been moved, archived or deleted.">
-        <a className="button-link" href="#/notes?library=all">
-          All documents
-        </a>
-      </EmptyState>
-    );
-  }
-  return <EmptyState title={note.title} text="Nothing here yet. Documents open here in a later version." />;
+  return <NotePage slug={view.slug} />;
 }

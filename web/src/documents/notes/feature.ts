@@ -19,5 +19,8 @@ export const notesFeature: Feature = {
     registry.page('notes', () => Promise.resolve({ default: NotesPage }));
     registry.pageSidebar('notes', () => Promise.resolve({ default: NotesSidebar }));
     registry.derive(FOLDER_TREE, (records) => notesIndexOf(records as readonly VaultRecord[]).tree);
+
+    // ---- the note page's companions: the create sheet ------------------------
+    registry.sheet('new', () => import('./CreateSheet.tsx'));
   },
 };
