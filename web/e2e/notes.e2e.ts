@@ -3,7 +3,8 @@
 // on its page, its text typed in the plain text area is saved when the field
 // is left, it is renamed through its page actions (and Ctrl+Z takes the
 // rename back), a duplicate name is refused at the field with the draft kept,
-// and after a reload the note and its text are still there. Screenshots of
+// and after a reload the note and its text are still there, also in the
+// documents list. Screenshots of
 // the note page and the create sheet in both themes, at desktop and phone
 // width, go to a temporary folder.
 
@@ -30,9 +31,13 @@ afterAll(async () => {
   console.info(`note screenshots in ${shots}`);
 });
 
-async function openWorkspace(hash = ''): Promise<{ page: Page; errors: string[] }> {
+async function openWorkspace(
+  hash = '',
+  viewport?: { width: number; height: number },
+): Promise<{ page: Page; errors: string[] }> {
   const url = await servers.start(dist);
   const page = await browser.context.newPage();
+  if (viewport !== undefined) await page.setViewportSize(viewport);
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url + hash);
@@ -94,11 +99,18 @@ describe('a note made through the create sheet', () => {
     expect(await pane(page).getByRole('textbox', { name: 'Text' }).inputValue()).toBe(
       '# Spring garden\n\nPlant **tulips** in October.',
     );
+
+    // The documents list finds it too, and leads back to its page.
+    await page.evaluate(() => {
+      location.hash = '#/notes?library=all';
+    });
+    await pane(page).getByRole('link', { name: 'Spring garden' }).click();
+    await expect.poll(() => hashOf(page)).toBe(noteHash);
     expect(errors).toEqual([]);
     await page.close();
   });
 
-  test('a name already taken is refused at the field, and the typed name stays', async () => {
+  test('a name already taken is refused at the field with the name that would do, and the typed name stays', async () => {
     const { page, errors } = await openWorkspace('#/notes?library=all');
     await createDocument(page, 'Taxes');
     await pane(page).getByRole('heading', { name: 'Taxes', level: 1 }).waitFor();
@@ -108,10 +120,55 @@ describe('a note made through the create sheet', () => {
     await createDocument(page, 'Taxes');
     const alert = sheet(page).getByRole('alert');
     await alert.waitFor();
-    const message = (await alert.textContent()) ?? '';
-    expect(message.length).toBeGreaterThan(0);
-    expect(await sheet(page).getByRole('textbox', { name: 'Name' }).inputValue()).toBe('Taxes');
-    expect(await sheet(page).getByRole('textbox', { name: 'Name' }).getAttribute('aria-invalid')).toBe('true');
+    expect(await alert.textContent()).toBe('A note called Taxes exists');
+    const name = sheet(page).getByRole('textbox', { name: 'Name' });
+    expect(await name.inputValue()).toBe('Taxes');
+    expect(await name.getAttribute('aria-invalid')).toBe('true');
+
+    // The name the refusal offers is taken with one press, and then accepted.
+    await sheet(page).getByRole('button', { name: 'Use “Taxes · Vault”' }).click();
+    expect(await name.inputValue()).toBe('Taxes · Vault');
+    await sheet(page)
+      .getByRole('button', { name: /^Create document/ })
+      .click();
+    await pane(page).getByRole('heading', { name: 'Taxes · Vault', level: 1 }).waitFor();
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('a note’s page actions', () => {
+  test('archive, undo, move to another folder, delete and Ctrl+Z bring it back', async () => {
+    const { page, errors } = await openWorkspace('#/notes?library=all');
+    await pane(page).getByRole('button', { name: 'New folder' }).click();
+    await sheet(page).waitFor();
+    await page.keyboard.type('Bills');
+    await page.keyboard.press('Enter');
+    await page.getByRole('navigation', { name: 'Folian navigation' }).getByRole('link', { name: 'Bills' }).waitFor();
+    await createDocument(page, 'Receipts 2026');
+    await pane(page).getByRole('heading', { name: 'Receipts 2026', level: 1 }).waitFor();
+    const noteHash = await hashOf(page);
+    const act = async (name: string) => {
+      await pane(page).getByRole('button', { name: 'Page actions' }).click();
+      await page.getByRole('menuitem', { name }).click();
+    };
+
+    await act('Archive');
+    await pane(page).getByText('This note is archived.').waitFor();
+    const toast = page.getByRole('status').filter({ hasText: 'Archived Receipts 2026' });
+    await toast.getByRole('button', { name: 'Undo' }).click();
+    await expect.poll(() => pane(page).getByText('This note is archived.').count()).toBe(0);
+
+    await act('Move to…');
+    await page.getByRole('option', { name: /Bills/ }).click();
+    await page.getByRole('status').filter({ hasText: 'Moved Receipts 2026 to Bills' }).waitFor();
+
+    await act('Delete…');
+    await page.getByRole('status').filter({ hasText: 'Deleted Receipts 2026' }).waitFor();
+    await expect.poll(() => hashOf(page)).not.toBe(noteHash);
+    await page.keyboard.press('Control+Z');
+    await expect.poll(() => hashOf(page)).toBe(noteHash);
+    await pane(page).getByRole('heading', { name: 'Receipts 2026', level: 1 }).waitFor();
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -123,8 +180,7 @@ describe('screenshots', () => {
     [390, 760, 'phone'],
   ] as const) {
     test(`the note page and the create sheet in both themes, ${size}`, async () => {
-      const { page } = await openWorkspace('#/notes?library=all');
-      await page.setViewportSize({ width, height });
+      const { page, errors } = await openWorkspace('#/notes?library=all', { width, height });
       for (const theme of ['light', 'dark']) {
         if (theme === 'dark') {
           await page.evaluate(() => {
@@ -149,6 +205,7 @@ describe('screenshots', () => {
         await page.mouse.move(width - 10, height - 10);
         await page.screenshot({ path: path.join(shots, `note-${size}-${theme}.png`), fullPage: true });
       }
+      expect(errors).toEqual([]);
       await page.close();
     });
   }

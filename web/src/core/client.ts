@@ -27,6 +27,8 @@ import type {
   FolderChecks,
   FolderTarget,
   Impact,
+  LibraryListResponse,
+  LibraryQuery,
   OpCall,
   OpDefinition,
   OpResponse,
@@ -464,6 +466,11 @@ export class CoreClient {
   /** Whether a record reads as a page: a page type, or an item with a body. */
   recordPageLike(record: VaultRecord): ValueResponse<boolean> {
     return this.call({ cmd: 'record.pageLike', record }) as ValueResponse<boolean>;
+  }
+
+  /** The documents library's list for a view, category, folder and search text, in the order it shows them. */
+  libraryList(query: LibraryQuery): LibraryListResponse {
+    return this.call({ cmd: 'library.list', ...query }) as LibraryListResponse;
   }
 
   /** Whether the body's first non-blank line is the heading that repeats the title. */

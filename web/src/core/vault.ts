@@ -159,3 +159,32 @@ export interface FolderTarget {
   title: string;
   path: string;
 }
+
+/** What the documents library lists: a view, optionally a category, a folder and search text. */
+export interface LibraryQuery {
+  view?: 'all' | 'recent' | 'starred';
+  category?: string;
+  folder?: string;
+  query?: string;
+  today: string;
+}
+
+/** One listed document; further fields describe its details. */
+export interface LibraryRow {
+  id: string;
+  title: string;
+  kind: string;
+  route: string;
+  folder?: string;
+  [field: string]: unknown;
+}
+
+export type LibraryListResponse =
+  | Success<{
+      rows: LibraryRow[];
+      count: number;
+      heading: string;
+      storage: string;
+      empty: { title: string; text: string };
+    }>
+  | Failure;

@@ -64,7 +64,22 @@ export default function CreateSheet({ args, draft, close }: SheetProps) {
 
   // The name is the form's one field, so any refusal that names a field shows at it.
   const atField = error?.field !== undefined;
-  const message = error === null ? '' : error.hint ? `${error.message} ${error.hint}` : error.message;
+  const message = error?.message ?? '';
+  // A refusal with a name that would be accepted offers it.
+  const hint =
+    error?.hint === undefined ? null : (
+      <button
+        type="button"
+        className="button-link"
+        onClick={() => {
+          setName(error.hint ?? '');
+          setError(null);
+          input.current?.focus();
+        }}
+      >
+        Use “{error.hint}”
+      </button>
+    );
   return (
     <SheetFrame
       title={form.title}
@@ -98,11 +113,15 @@ export default function CreateSheet({ args, draft, close }: SheetProps) {
               {message}
             </p>
           ) : null}
+          {atField ? hint : null}
         </div>
         {error !== null && !atField ? (
-          <p className="field-error" role="alert">
-            {message}
-          </p>
+          <>
+            <p className="field-error" role="alert">
+              {message}
+            </p>
+            {hint}
+          </>
         ) : null}
       </form>
     </SheetFrame>
