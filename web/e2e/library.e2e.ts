@@ -1,6 +1,7 @@
 // The documents library and the folder sidebar in Chromium against the built
-// page and the real core, as a new user meets them: make folders, find a note
-// by search, move it, archive and restore it, delete it after the question,
+// page and the real core, as a new user meets them: make folders and notes,
+// find a note by search, move it, archive and restore it, delete it after the
+// question,
 // take the delete back with Ctrl+Z, and find everything again after a
 // reload. Screenshots of the library, the tree and the dialogs in both
 // themes, at desktop and phone width, go to a temporary folder.
@@ -28,40 +29,23 @@ afterAll(async () => {
   console.info(`library screenshots in ${shots}`);
 });
 
-/**
- * Runs an operation through the workspace's own write layer (dispatch, save,
- * toast, undo stack), found from the page's markup. Notes are made this way
- * because making one by name is not part of these screens.
- */
-async function dispatch(page: Page, op: string, args: Record<string, unknown>): Promise<void> {
-  const ok = await page.evaluate(
-    async ([name, values]) => {
-      const root = document.querySelector('.workspace');
-      if (root === null) return false;
-      const key = Object.keys(root).find((k) => k.startsWith('__reactFiber$'));
-      interface Fiber {
-        return: Fiber | null;
-        memoizedProps?: { value?: unknown };
-      }
-      let fiber = key === undefined ? null : ((root as unknown as Record<string, Fiber>)[key] ?? null);
-      while (fiber !== null) {
-        const value = fiber.memoizedProps?.value as
-          { write?: { dispatch(op: string, args: unknown): Promise<unknown> } } | undefined;
-        if (value?.write !== undefined) return (await value.write.dispatch(name, values)) !== undefined;
-        fiber = fiber.return;
-      }
-      return false;
-    },
-    [op, args] as const,
-  );
-  if (!ok) throw new Error(`${op} did not run`);
-}
-
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
+const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
 const toast = (page: Page, text: string) => page.getByRole('status').getByText(text, { exact: true });
 
 async function shoot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+/** Makes a document by name through the create sheet, in the folder the first pane shows. */
+async function createDocument(page: Page, name: string): Promise<void> {
+  await page.getByRole('region', { name: 'First document pane' }).getByRole('button', { name: 'New document' }).click();
+  await sheet(page).waitFor();
+  await page.keyboard.type(name);
+  await sheet(page)
+    .getByRole('button', { name: /^Create document/ })
+    .click();
+  await page.getByRole('region', { name: 'First document pane' }).getByRole('heading', { name, level: 1 }).waitFor();
 }
 
 async function menuAction(page: Page, button: Locator, item: string): Promise<void> {
@@ -95,7 +79,6 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   await page.keyboard.press('Enter');
   await toast(page, 'Created folder Trips').waitFor();
   await pane.getByRole('heading', { name: 'Trips' }).waitFor();
-  const trips = (await hashOf(page)).replace('#/notes/f/', 'folder:');
 
   // A second folder from the root's menu, reached by the keyboard.
   const vaultMenu = sidebar.getByRole('button', { name: 'Actions for folder Vault' });
@@ -122,8 +105,17 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   await dialog.getByRole('textbox', { name: 'Entry name' }).fill('Ideas');
   await dialog.getByRole('button', { name: 'Cancel' }).click();
 
-  await dispatch(page, 'page.create', { type: 'note', title: 'Packing list', folder: trips });
-  await dispatch(page, 'page.create', { type: 'note', title: 'Weekend', body: 'Check the [[Packing list]].' });
+  // Two notes made by name: one in Trips, one in the root that links to the first.
+  await sidebar.getByRole('link', { name: /^Trips/ }).click();
+  await pane.getByRole('heading', { name: 'Trips' }).waitFor();
+  await createDocument(page, 'Packing list');
+  await sidebar.getByRole('link', { name: /^Vault/ }).click();
+  await pane.getByRole('heading', { name: 'Vault' }).waitFor();
+  await createDocument(page, 'Weekend');
+  const text = pane.getByRole('textbox', { name: 'Text' });
+  await text.fill('# Weekend\n\nCheck the [[Packing list]].');
+  await text.press('Tab');
+  await expect.poll(() => pane.getByText('Not saved yet').count()).toBe(0);
   const tree = sidebar.getByRole('list', { name: 'Document folders' });
   await expect.poll(() => tree.getByRole('link', { name: /^Trips/ }).textContent()).toBe('Trips1');
   await shoot(page, 'sidebar-tree-light');
@@ -155,12 +147,12 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
     location.hash = '#/notes/packing-list';
   });
   await pane.getByText('This note is archived.').waitFor();
-  await menuAction(page, pane.getByRole('button', { name: 'Actions for Packing list' }), 'Restore');
+  await menuAction(page, pane.getByRole('button', { name: 'Page actions' }), 'Restore');
   await toast(page, 'Restored Packing list').waitFor();
   await expect.poll(() => pane.getByText('This note is archived.').count()).toBe(0);
 
   // Deleted after the question that names the page linking to it.
-  await menuAction(page, pane.getByRole('button', { name: 'Actions for Packing list' }), 'Delete…');
+  await menuAction(page, pane.getByRole('button', { name: 'Page actions' }), 'Delete…');
   await dialog.getByRole('heading', { name: 'Delete Packing list?' }).waitFor();
   expect(await dialog.getByText('1 page links here (Weekend); its link turns into broken links.').count()).toBe(1);
   expect(await dialog.getByRole('button', { name: 'Archive instead' }).count()).toBe(1);
@@ -173,7 +165,7 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   await page.locator('body').click({ position: { x: 700, y: 600 } });
   await page.keyboard.press('Control+z');
   await expect.poll(() => hashOf(page)).toBe('#/notes/packing-list');
-  await pane.getByRole('heading', { name: 'Packing list' }).waitFor();
+  await pane.getByRole('heading', { name: 'Packing list', level: 1 }).waitFor();
 
   // A folder with contents asks with its plan; cancelled, it stays.
   await sidebar.getByRole('button', { name: 'Folders' }).click();
@@ -186,7 +178,7 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   // After a reload everything is where it was left.
   await page.reload();
   await page.getByRole('main', { name: 'Your space' }).waitFor();
-  await pane.getByRole('heading', { name: 'Packing list' }).waitFor();
+  await pane.getByRole('heading', { name: 'Packing list', level: 1 }).waitFor();
   await page.evaluate(() => {
     location.hash = '#/notes?library=all';
   });

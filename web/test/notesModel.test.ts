@@ -41,10 +41,11 @@ describe('what the Notes page shows', () => {
   });
 });
 
-describe('the sidebar follows the route', () => {
-  const cases: [string, SidebarMode][] = [
-    ['#/notes', 'all'],
-    ['#/notes/my-note', 'all'],
+describe('the sidebar’s mode follows the route', () => {
+  const cases: [string, SidebarMode | null][] = [
+    // An open note and the bare Notes page leave the mode as it is.
+    ['#/notes', null],
+    ['#/notes/my-note', null],
     ['#/notes?library=all', 'all'],
     ['#/notes?library=all&view=recent', 'recent'],
     ['#/notes?library=all&view=starred', 'starred'],

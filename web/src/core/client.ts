@@ -30,6 +30,7 @@ import type {
   OpResponse,
   OpResult,
   Prefs,
+  TypeInfo,
   VaultInfo,
   VaultRecord,
 } from './vault.ts';
@@ -461,7 +462,17 @@ export class CoreClient {
     return this.call({ cmd: 'route.parent', record }) as ValueResponse<string>;
   }
 
-  /** The documents list of the loaded vault for a view, category, folder and search. */
+  /** The record types in table order, with their labels, trees and whether each is a page type. */
+  typesList(): ValueResponse<TypeInfo[]> {
+    return this.call({ cmd: 'types.list' }) as ValueResponse<TypeInfo[]>;
+  }
+
+  /** Whether a record reads as a page: a page type, or an item with a body. */
+  recordPageLike(record: VaultRecord): ValueResponse<boolean> {
+    return this.call({ cmd: 'record.pageLike', record }) as ValueResponse<boolean>;
+  }
+
+  /** The documents library's list for a view, category, folder and search text, in the order it shows them. */
   libraryList(query: LibraryQuery): LibraryListResponse {
     return this.call({ cmd: 'library.list', ...query }) as LibraryListResponse;
   }
@@ -471,7 +482,12 @@ export class CoreClient {
     return this.call({ cmd: 'library.sidebar', ...query }) as LibrarySidebarResponse;
   }
 
-  /** The id of the note a route's slug opens, archived ones included, or null. */
+  /** Whether the body's first non-blank line is the heading that repeats the title. */
+  notesStartsWithTitle(body: string, title: string): ValueResponse<boolean> {
+    return this.call({ cmd: 'notes.startsWithTitle', body, title }) as ValueResponse<boolean>;
+  }
+
+  /** The identifier of the note with this slug, archived or not, or null. */
   notesBySlug(slug: string): ValueResponse<string | null> {
     return this.call({ cmd: 'notes.bySlug', slug }) as ValueResponse<string | null>;
   }

@@ -8,7 +8,8 @@ export type LibrarySort = 'recent' | 'title' | 'added';
 export type SidebarMode = 'all' | 'recent' | 'starred' | 'categories' | 'folders';
 
 export interface LibraryQuery {
-  view: LibraryView;
+  /** `all` when absent. */
+  view?: LibraryView;
   category?: string;
   /** A folder id: only the documents filed directly in it. */
   folder?: string;

@@ -278,6 +278,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
           stack={space.write.stack}
           onUndo={(txId) => void space.write.undo(txId)}
           dates={core}
+          calendar={space.calendar}
           fold={(text) => {
             const folded = core.textNormalize(text);
             return folded.ok ? folded.value : text.toLowerCase();

@@ -9,7 +9,9 @@ import type { OpDefinition, VaultInfo, VaultRecord } from '../core/vault.ts';
 import { AppWrite, coreLookup, RunningWriteSet } from '../records/dispatch.ts';
 import { LocalBackend, type SaveFn, type VaultAccess } from '../records/localBackend.ts';
 import { iso } from '../time/appClock.ts';
+import { coreCalendar } from '../time/calendar.ts';
 import { nowStore, type NowStore } from '../time/nowStore.ts';
+import type { Calendar } from '../ui/calendar.ts';
 import { createOverlays, type Overlays } from '../ui/overlays.ts';
 import { standsBack } from '../ui/standBack.ts';
 import { makeVaultAccess, saveDocument } from '../vault/storage.ts';
@@ -101,8 +103,9 @@ export class WorkspaceSpace {
   readonly sheets: Sheets;
   readonly recovery: ChunkRecovery;
   readonly now: NowStore;
-  /** The window's core: features read their view models through it. */
-  readonly core: CoreClient;
+  /** Day arithmetic over the core, for the date picker. */
+  readonly calendar: Calendar;
+  private readonly core: CoreClient;
   private readonly win: Window;
   private view: SpaceView;
   private readonly listeners = new Set<() => void>();
@@ -131,6 +134,7 @@ export class WorkspaceSpace {
     }
     const core = vault.coreClient;
     this.core = core;
+    this.calendar = coreCalendar(core);
     this.backend = new LocalBackend({
       core,
       save: deps.storage?.save ?? ((plaintext: Uint8Array) => saveDocument(vault.openVault, plaintext)),
@@ -212,6 +216,11 @@ export class WorkspaceSpace {
         this.closeSettings();
       },
     };
+  }
+
+  /** The typed client of the window's core, for the thin models of pages and sheets. */
+  get coreClient(): CoreClient {
+    return this.core;
   }
 
   readonly getSnapshot = (): SpaceView => this.view;

@@ -4,7 +4,7 @@
 // line. The list remembers its search text, sort and scroll per folder, view
 // and category across remounts.
 
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import type { LibrarySort, LibraryView } from '../../core/library.ts';
 import { Icon } from '../../ui/Icon.tsx';
 import { CATEGORIES, countOf, defaultSort, SORT_LABELS, viewMemoryKey, ViewMemory } from './notesModel.ts';
@@ -22,9 +22,11 @@ interface Props {
   category: string | null;
   /** The current hash: a change of route clears the search text. */
   hash: string;
+  /** Buttons shown beside the heading. */
+  actions?: ReactNode;
 }
 
-export function DocumentsList({ folder, view, category, hash }: Props) {
+export function DocumentsList({ folder, view, category, hash, actions: headActions }: Props) {
   const { version, core, today, actions, space } = useNotes();
   let memory = memories.get(space);
   if (memory === undefined) {
@@ -110,6 +112,7 @@ export function DocumentsList({ folder, view, category, hash }: Props) {
           <span className="library-count">{countOf(count, 'document', 'documents')}</span>
         </div>
         <span className="library-storage">{storage}</span>
+        {headActions}
       </header>
       <div className="library-toolbar">
         <input

@@ -30,9 +30,13 @@ export default function NotesSidebar({ params, query }: PageProps) {
   const { version, core, actions, space, info } = useNotes();
   const routeMode = sidebarModeOf(params, query);
   const hash = space.router.state.hash;
-  // A mode picked here holds until the route changes.
-  const [picked, setPicked] = useState<{ mode: SidebarMode; hash: string } | null>(null);
-  const mode = picked?.hash === hash ? picked.mode : routeMode;
+  // The mode shown: the last one a route set, or the one picked here since.
+  const [mode, setMode] = useState<SidebarMode>(routeMode ?? 'all');
+  const [modeHash, setModeHash] = useState(hash);
+  if (modeHash !== hash) {
+    setModeHash(hash);
+    if (routeMode !== null && routeMode !== mode) setMode(routeMode);
+  }
   const [search, setSearch] = useState({ mode, text: '' });
   const text = search.mode === mode ? search.text : '';
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
@@ -74,12 +78,8 @@ export default function NotesSidebar({ params, query }: PageProps) {
   };
   const pickMode = (next: SidebarMode) => {
     setError('');
-    if (next === 'all' || next === 'recent' || next === 'starred') {
-      setPicked(null);
-      navigate(libraryHash(next));
-      return;
-    }
-    setPicked({ mode: next, hash });
+    setMode(next);
+    if (next === 'all' || next === 'recent' || next === 'starred') navigate(libraryHash(next));
   };
   const follow = (event: MouseEvent, target: string) => {
     if (event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;

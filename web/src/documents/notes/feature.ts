@@ -24,5 +24,8 @@ export const notesFeature: Feature = {
       registry.derive(FOLDER_TREE, () => tree);
     }
     // ---- end of the library's entries ------------------------------------------
+
+    // ---- the note page's companions: the create sheet ------------------------
+    registry.sheet('new', () => import('./CreateSheet.tsx'));
   },
 };

@@ -39,14 +39,15 @@ export function categoryOf(query: QueryParams): string | null {
 }
 
 /**
- * The sidebar's mode for a route: a folder gives `folders`, a category
- * `categories`, the library its view; anything else `all`.
+ * The sidebar's mode a route sets: a folder gives `folders`, a category
+ * `categories`, the library its view. Other routes (an open note, the bare
+ * Notes page) set none, and the sidebar keeps the mode it shows.
  */
-export function sidebarModeOf(params: RouteParams, query: QueryParams): SidebarMode {
+export function sidebarModeOf(params: RouteParams, query: QueryParams): SidebarMode | null {
   if (params.folder !== undefined && query.get('library') !== 'all') return 'folders';
   if (query.has('category')) return 'categories';
   if (query.get('library') !== null) return libraryViewOf(query);
-  return 'all';
+  return null;
 }
 
 /** The library route of a view and an optional category. */

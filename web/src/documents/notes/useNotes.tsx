@@ -34,7 +34,8 @@ const actionsOf = new WeakMap<WorkspaceSpace, NotesActions>();
 export function notesActions(space: WorkspaceSpace): NotesActions {
   let actions = actionsOf.get(space);
   if (actions !== undefined) return actions;
-  const { overlays, core } = space;
+  const { overlays } = space;
+  const core = space.coreClient;
   const fold = foldWith(core);
   actions = new NotesActions({
     core,
@@ -82,5 +83,5 @@ export function useNotes(): NotesSnapshot {
   const view = useSyncExternalStore(space.subscribe, space.getSnapshot);
   const { today } = useSyncExternalStore(space.now.subscribe, space.now.getSnapshot);
   const actions = useMemo(() => notesActions(space), [space]);
-  return { version: view.records, core: space.core, today, actions, space, info: view.info };
+  return { version: view.records, core: space.coreClient, today, actions, space, info: view.info };
 }
