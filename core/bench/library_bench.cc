@@ -130,6 +130,9 @@ const std::vector<std::pair<const char*, std::vector<std::string>>>& scenarios()
       {"Folder", {listRequest(R"(,"folder":"folder:f7")")}},
       {"Search", {listRequest(R"(,"query":"kovinar")")}},
       {"SearchStarred", {listRequest(R"(,"view":"starred","query":"a")")}},
+      // A word in a ninth of all documents: its exact count costs a test of
+      // each candidate, so this one grows with the matches.
+      {"SearchCommon", {listRequest(R"(,"query":"invoice")")}},
       {"Typing",
        {listRequest(R"(,"query":"K")"), listRequest(R"(,"query":"Ko")"), listRequest(R"(,"query":"Kov")"),
         listRequest(R"(,"query":"Kovi")"), listRequest(R"(,"query":"Kovin")"),

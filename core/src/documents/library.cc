@@ -79,20 +79,43 @@ SearchTextCache::~SearchTextCache() = default;
 
 const std::vector<NoteView>& noteViews(const VaultState& state) {
   return state.memo<std::vector<NoteView>>("documents.noteViews", [&] {
+    const std::vector<records::Record>& notes = records::recordsWithFacet(state, "body");
     std::vector<NoteView> out;
-    for (const records::Record& r : records::recordsWithFacet(state, "body")) {
-      const Value& body = r["body"];
+    out.reserve(notes.size());
+    for (const records::Record& r : notes) {
+      // One pass over the record's fields and one over its body facet: the
+      // view is made for every note of every new state.
       NoteView v;
-      v.id = r["id"].asString();
-      v.title = records::noteTitle(r);
-      v.slug = body["slug"].isString() ? body["slug"].asString() : r["slug"].asString();
-      v.folder = body["folder"].asString();
-      v.date = body["date"].asString();
-      bool ownNote = body["title"].isString() && records::hasFacet(r, "time");
-      v.event = ownNote ? v.id : r["links"]["about"].asString();
-      v.created = r["created"].asString();
-      v.updated = r["updated"].asString();
-      v.archived = isArchived(r);
+      const Value* body = nullptr;
+      const Value* links = nullptr;
+      const Value* ownSlug = nullptr;
+      const Value* ownTitle = nullptr;
+      bool hasTime = false;
+      std::string_view slug, title;
+      for (const auto& [name, value] : r.members()) {
+        std::string_view key = name;
+        if (key == "id") v.id = value.asString();
+        else if (key == "slug") slug = value.asString();
+        else if (key == "title") title = value.asString();
+        else if (key == "created") v.created = value.asString();
+        else if (key == "updated") v.updated = value.asString();
+        else if (key == "archived") v.archived = !value.isNull();
+        else if (key == "body") body = &value;
+        else if (key == "links") links = &value;
+        else if (key == "time") hasTime = !value.isNull();
+      }
+      for (const auto& [name, value] : body->members()) {
+        std::string_view key = name;
+        if (key == "folder") v.folder = value.asString();
+        else if (key == "date") v.date = value.asString();
+        else if (key == "slug") ownSlug = &value;
+        else if (key == "title") ownTitle = &value;
+      }
+      bool titled = ownTitle && ownTitle->isString() && !ownTitle->asString().empty();
+      v.title = titled ? ownTitle->asString() : std::string(title);
+      v.slug = ownSlug && ownSlug->isString() ? ownSlug->asString() : std::string(slug);
+      bool ownNote = ownTitle && ownTitle->isString() && hasTime;
+      v.event = ownNote ? v.id : (links ? (*links)["about"].asString() : std::string());
       v.record = r;
       out.push_back(std::move(v));
     }
@@ -317,8 +340,9 @@ struct Sorted {
 struct LibraryIndex {
   std::vector<Doc> docs;  // the listed documents, most recently updated first
   std::vector<std::uint32_t> storagePos;  // each document's place in storage order
-  std::unordered_map<std::string, std::uint32_t> byId;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> byFolder;
+  // Keys view the note views' own texts, which live as long as the state.
+  std::unordered_map<std::string_view, std::uint32_t> byId;
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> byFolder;
   std::array<std::size_t, kCategories.size()> categoryCount{};
   std::uint64_t storageBytes = 0;
 
@@ -333,10 +357,30 @@ struct LibraryIndex {
       grams_.emplace();
       std::vector<const std::string*> texts;
       texts.reserve(docs.size());
-      for (const Doc& d : docs) texts.push_back(&d.core->search);
+      std::size_t bytes = 0;
+      for (const Doc& d : docs) {
+        texts.push_back(&d.core->search);
+        bytes += d.core->search.size();
+      }
       grams_->build(texts);
+      // The texts once more, side by side in document order, so testing the
+      // candidates of a search (which come in that order) reads memory in
+      // one direction.
+      arena_.reserve(bytes);
+      textStart_.reserve(docs.size() + 1);
+      for (const Doc& d : docs) {
+        textStart_.push_back(arena_.size());
+        arena_ += d.core->search;
+      }
+      textStart_.push_back(arena_.size());
     }
     return *grams_;
+  }
+
+  // Whether the document's search text contains `q`; grams() has been built.
+  bool contains(std::uint32_t d, std::string_view q) const {
+    std::string_view text(arena_.data() + textStart_[d], textStart_[d + 1] - textStart_[d]);
+    return text.find(q) != std::string_view::npos;
   }
 
   const std::vector<std::uint32_t>& folderOrder(const std::string& folder, LibrarySort sort) const {
@@ -385,6 +429,8 @@ struct LibraryIndex {
 
   mutable std::array<std::optional<Sorted>, kSorts> sorts_;
   mutable std::optional<GramIndex> grams_;
+  mutable std::string arena_;
+  mutable std::vector<std::size_t> textStart_;
   mutable std::unordered_map<std::string, std::array<std::optional<std::vector<std::uint32_t>>, kSorts>>
       folderSorted_;
 };
@@ -505,7 +551,7 @@ std::shared_ptr<const Starred> buildStarred(const VaultState& state, const Libra
     if (b["kind"].asString() != "note") continue;
     const records::Record* target = records::findRecord(state, b["target"].asString());
     if (!target) continue;
-    auto it = index.byId.find((*target)["id"].asString());
+    auto it = index.byId.find(std::string_view((*target)["id"].asString()));
     if (it == index.byId.end() || starred->flag[it->second]) continue;
     starred->flag[it->second] = true;
     starred->docs.push_back(it->second);
@@ -613,16 +659,17 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
     p.count = driver.size();
     std::size_t end = pageEnd(offset, limit, driver.size());
     std::size_t n = index.docs.size();
+    if (offset >= end) return p;
     if (sort == LibrarySort::recent) {
-      if (offset < end) p.docs.assign(driver.begin() + static_cast<std::ptrdiff_t>(offset),
-                                      driver.begin() + static_cast<std::ptrdiff_t>(end));
+      p.docs.assign(driver.begin() + static_cast<std::ptrdiff_t>(offset),
+                    driver.begin() + static_cast<std::ptrdiff_t>(end));
       return p;
     }
-    if (offset < end && static_cast<double>(driver.size()) * static_cast<double>(driver.size()) >=
-                            static_cast<double>(end) * static_cast<double>(n)) {
+    if (static_cast<double>(driver.size()) * static_cast<double>(driver.size()) >=
+        static_cast<double>(end) * static_cast<double>(n)) {
       std::size_t seen = 0;
       for (std::uint32_t d : index.sorted(sort).order) {
-        if (index.docs[d].core->search.find(f.query) == std::string::npos) continue;
+        if (!index.contains(d, f.query)) continue;
         if (seen++ >= offset) p.docs.push_back(d);
         if (seen == end) break;
       }
@@ -636,9 +683,7 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
     if (f.starredOnly && source != Source::starred && !lib.starred.flag[d]) continue;
     if (!f.folder.empty() && source != Source::folder && doc.view->folder != f.folder) continue;
     if (f.category >= 0 && source != Source::category && doc.core->category != f.category) continue;
-    if (!f.query.empty() && !(source == Source::search && exactSearch) &&
-        doc.core->search.find(f.query) == std::string::npos)
-      continue;
+    if (!f.query.empty() && !(source == Source::search && exactSearch) && !index.contains(d, f.query)) continue;
     matches.push_back(d);
   }
   Page p;
@@ -720,15 +765,42 @@ const std::vector<FolderEntry>& folderTree(const VaultState& state) {
     std::vector<FolderEntry> out;
     std::unordered_set<std::string> seen;
     std::vector<std::pair<const Keyed*, std::size_t>> stack;
+    auto walk = [&] {
+      while (!stack.empty()) {
+        auto [k, level] = stack.back();
+        stack.pop_back();
+        if (!seen.insert(k->id).second || isArchived(*k->record)) continue;
+        out.push_back(FolderEntry{k->record, level});
+        auto it = children.find(k->id);
+        if (it == children.end()) continue;
+        for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.emplace_back(&*c, level + 1);
+      }
+    };
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(&*it, 0);
-    while (!stack.empty()) {
-      auto [k, level] = stack.back();
-      stack.pop_back();
-      if (!seen.insert(k->id).second || isArchived(*k->record)) continue;
-      out.push_back(FolderEntry{k->record, level});
-      auto it = children.find(k->id);
-      if (it == children.end()) continue;
-      for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.emplace_back(&*c, level + 1);
+    walk();
+
+    // Folders whose parents run in a circle never meet the root level; so
+    // that none of them goes missing, the first of them by title starts a
+    // tree of its own, unless an archived folder lies above it.
+    std::vector<const Keyed*> rest;
+    for (const auto& [_, list] : children)
+      for (const Keyed& k : list)
+        if (!seen.count(k.id)) rest.push_back(&k);
+    std::sort(rest.begin(), rest.end(), [&](const Keyed* a, const Keyed* b) { return byTitle(*a, *b); });
+    auto hidden = [&](const Keyed* k) {
+      std::unordered_set<std::string> chain;
+      std::string id = k->id;
+      while (notes.count(id) && chain.insert(id).second) {
+        const records::Record& f = *notes.at(id);
+        if (isArchived(f)) return true;
+        id = f["parent"].asString();
+      }
+      return false;
+    };
+    for (const Keyed* k : rest) {
+      if (seen.count(k->id) || hidden(k)) continue;
+      stack.emplace_back(k, 0);
+      walk();
     }
     return out;
   });
