@@ -65,12 +65,13 @@ describe('start-up', () => {
 
     const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
     await sidebar.waitFor();
-    // The new vault's Notes tree has its root folder; the wiki's folders stay out of it.
-    expect(await sidebar.getByRole('link', { name: 'Vault' }).getAttribute('href')).toBe('#/notes/f/notes-inbox');
-    expect(await sidebar.getByRole('link', { name: 'People' }).count()).toBe(0);
     expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
     expect(await firstPane(page).getByRole('heading', { name: 'All documents' }).count()).toBe(1);
-    expect(await firstPane(page).getByText('No documents yet').count()).toBe(1);
+    expect(await firstPane(page).getByText('A safe place for your originals').count()).toBe(1);
+    // The new vault's Notes tree has its root folder; the wiki's folders stay out of it.
+    await sidebar.getByRole('button', { name: 'Folders' }).click();
+    expect(await sidebar.getByRole('link', { name: /^Vault/ }).getAttribute('href')).toBe('#/notes/f/notes-inbox');
+    expect(await sidebar.getByRole('link', { name: /^People/ }).count()).toBe(0);
 
     // The sidebar hides and comes back from the rail.
     await rail.getByRole('button', { name: 'Hide sidebar' }).click();
@@ -129,7 +130,9 @@ describe('a phone-sized window', () => {
 describe('routes', () => {
   test('Back and Forward follow the history across two routes', async () => {
     const { page, errors } = await openWorkspace();
-    await page.getByRole('navigation', { name: 'Folian navigation' }).getByRole('link', { name: 'Vault' }).click();
+    const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
+    await sidebar.getByRole('button', { name: 'Folders' }).click();
+    await sidebar.getByRole('link', { name: /^Vault/ }).click();
     await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
     await firstPane(page).getByRole('heading', { name: 'Vault' }).waitFor();
 

@@ -1,7 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { loadCore } from './core/browser.ts';
-import { VaultApp } from './vault/VaultApp.tsx';
+import { App } from './App.tsx';
+import { features } from './features.ts';
 import { browserPlatform } from './vault/platform.ts';
 import { VaultWindow } from './vault/vaultWindow.ts';
 
@@ -39,7 +40,7 @@ loadCore().then(
     const vault = new VaultWindow(core, platform);
     root.render(
       <StrictMode>
-        <VaultApp vault={vault} />
+        <App vault={vault} features={features} />
       </StrictMode>,
     );
     void vault.start(window, document);

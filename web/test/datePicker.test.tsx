@@ -8,15 +8,18 @@ import { afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { CoreClient } from '../src/core/client.ts';
-import { addDays, addMonths, monthGrid, moveDay, weekStart } from '../src/ui/calendar.ts';
+import { coreCalendar } from '../src/time/calendar.ts';
+import { moveDay, type Calendar } from '../src/ui/calendar.ts';
 import { DatePicker, type DateRequest } from '../src/ui/DatePicker.tsx';
 
 let core: CoreClient;
+let calendar: Calendar;
 
 // The DOM environment replaces the URL class, so the module is read by path.
 beforeAll(async () => {
   const file = path.join(import.meta.dirname, '../src/core/generated/folian_core.wasm');
   core = await CoreClient.load(new Uint8Array(readFileSync(file)));
+  calendar = coreCalendar(core);
 });
 
 afterEach(cleanup);
@@ -32,6 +35,7 @@ function open(request: Partial<DateRequest> = {}, initialQuery?: string) {
     <DatePicker
       request={{ kind: 'date', label: 'Due date', onpick, ...request }}
       dates={core}
+      calendar={calendar}
       today={TODAY}
       onClose={onClose}
       {...(initialQuery === undefined ? {} : { initialQuery })}
@@ -42,7 +46,7 @@ function open(request: Partial<DateRequest> = {}, initialQuery?: string) {
 
 const days = () => within(screen.getByRole('grid', { name: 'Days' })).getAllByRole('gridcell');
 
-describe('calendar arithmetic agrees with the core', () => {
+describe('the picker’s calendar is the core’s arithmetic', () => {
   const sample = ['2024-02-29', '2026-01-31', '2026-03-05', '2026-12-31', '2027-01-01', '2028-03-31', '2026-03-08'];
   test.each(sample)('%s', (day) => {
     const call = (fn: string, args: unknown[]) => {
@@ -50,9 +54,17 @@ describe('calendar arithmetic agrees with the core', () => {
       if (!answer.ok) throw new Error(answer.error.message);
       return answer.value;
     };
-    expect(weekStart(day)).toBe(call('weekStart', [day]));
-    for (const n of [-13, -1, 1, 12]) expect(addMonths(day, n)).toBe(call('addMonths', [day, n]));
-    for (const n of [-400, -1, 1, 60]) expect(addDays(day, n)).toBe(call('addDays', [day, n]));
+    expect(calendar.weekStart(day)).toBe(call('weekStart', [day]));
+    for (const n of [-13, -1, 1, 12]) expect(calendar.addMonths(day, n)).toBe(call('addMonths', [day, n]));
+    for (const n of [-400, -1, 1, 60]) expect(calendar.addDays(day, n)).toBe(call('addDays', [day, n]));
+  });
+
+  test('a step out of the writable years keeps the day; a month that cannot be shown has no days', () => {
+    expect(calendar.addDays('9999-12-31', 1)).toBe('9999-12-31');
+    expect(calendar.addMonths('0000-01-15', -1)).toBe('0000-01-15');
+    expect(moveDay(calendar, '9999-12-30', 'PageDown')).toBe('9999-12-30');
+    expect(calendar.monthGrid('9999-12')).toEqual([]);
+    expect(calendar.monthGrid('2026-13')).toEqual([]);
   });
 });
 
@@ -62,7 +74,7 @@ describe('grid', () => {
     ['2026-06', '2026-06-01', '2026-07-12'],
     ['2024-02', '2024-01-29', '2024-03-10'],
   ])('%s shows 42 days from %s to %s', (month, first, last) => {
-    const grid = monthGrid(month);
+    const grid = calendar.monthGrid(month);
     expect([grid.length, grid[0], grid[41]]).toEqual([42, first, last]);
   });
 
@@ -111,7 +123,7 @@ describe('grid', () => {
     ['PageDown', false, '2026-04-05'],
     ['PageUp', true, '2025-03-05'],
   ])('%s (shift %s) moves from 2026-03-05 to %s', (key, shiftKey, target) => {
-    expect(moveDay('2026-03-05', key, shiftKey)).toBe(target);
+    expect(moveDay(calendar, '2026-03-05', key, shiftKey)).toBe(target);
   });
 
   test('keys move focus through the grid, across months, and Enter picks after closing', () => {

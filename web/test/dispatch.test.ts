@@ -70,6 +70,11 @@ class ScriptedBackend implements WriteBackend {
 /** Records by identifier; a record's address is "#/r/<id>" and its parent "#/up/<id>". */
 class FakeLookup implements StateLookup {
   readonly records = new Map<string, VaultRecord>();
+  /** The records this fake reads as pages. */
+  readonly pages = new Set(['item:n']);
+  pageLike(record: VaultRecord): boolean {
+    return this.pages.has(record.id);
+  }
   record(id: string): VaultRecord | null {
     return this.records.get(id) ?? null;
   }
@@ -457,5 +462,19 @@ describe('over the local backend and the real core', () => {
     expect(lookup.routeOf(person)).toBe('#/people/person:bo');
     expect(lookup.parentOf(person)).toBe('#/people');
     expect(lookup.record('person:bo')).toBeNull();
+  });
+
+  test('whether a record reads as a page comes from the core', async () => {
+    const { core } = await real();
+    const lookup = coreLookup(core);
+    const cases: [VaultRecord, boolean][] = [
+      [rec('person:bo', 'person'), true],
+      [rec('topic:t', 'topic'), true],
+      [rec('item:n', 'item', { body: { folder: 'folder:f' } }), true],
+      [rec('item:t', 'item', { task: { status: 'open' } }), false],
+      [rec('folder:f', 'folder'), false],
+      [rec('invoice:i', 'invoice'), false],
+    ];
+    expect(cases.map(([record]) => lookup.pageLike(record))).toEqual(cases.map(([, page]) => page));
   });
 });

@@ -4,7 +4,7 @@
 import { describe, expect, test } from 'vitest';
 import type { CoreClient } from '../src/core/client.ts';
 import type { OpCall } from '../src/core/vault.ts';
-import { BackendError, LocalBackend, prefsDiff, type ReloadEvent } from '../src/records/localBackend.ts';
+import { BackendError, LocalBackend, mustSave, prefsDiff, type ReloadEvent } from '../src/records/localBackend.ts';
 import { loadTestClient } from './coreModule.ts';
 import { FakeVault, openWindow, type FakeWindow } from './fakeVault.ts';
 
@@ -132,6 +132,24 @@ describe('submit', () => {
   });
 });
 
+describe('whether a result is saved', () => {
+  const change = { kind: 'rec' as const, id: 'proposal:a', before: null, after: null };
+  test.each([
+    ['the core says save, with no record changed (a notebook change)', { changes: [], save: true }, true],
+    ['the core says no save, whatever the changes', { changes: [change], save: false }, false],
+    ['a core that does not say: changes are saved', { changes: [change] }, true],
+    ['a core that does not say: no changes, no save', { changes: [] }, false],
+  ])('%s', (_name, result, saved) => {
+    expect(mustSave(result)).toBe(saved);
+  });
+
+  test('every result of the core says whether it is saved', async () => {
+    const w = await open(await newVault());
+    const answer = await w.backend.submit(propose('proposal:s'));
+    expect(answer).toMatchObject({ status: 'applied', result: { save: true } });
+  });
+});
+
 describe('the base of a body edit', () => {
   const record = (id: string, extra: object) => ({
     id,
@@ -183,13 +201,14 @@ describe('the base of a body edit', () => {
       { id: 'item:n2', base: hashOf(''), passes: true },
     ];
     for (const { id, base, passes } of cases) {
-      const answer = await w.backend.submit(call('body.set', { id, base, text: 'New' }));
-      // Past the check the call reaches the engine, where body.set is not yet registered.
-      if (passes) expect(answer).toMatchObject({ status: 'rejected', error: { message: 'Unknown op body.set' } });
-      else expect(answer).toEqual(conflict);
+      const before = w.backend.loadBody(id);
+      const answer = await w.backend.submit(call('body.set', { id, base, body: `New for ${id}` }));
+      if (passes) expect(answer).toMatchObject({ status: 'applied' });
+      else expect([answer, w.backend.loadBody(id)]).toEqual([conflict, before]);
     }
-    expect(w.backend.loadBody('item:old')).toBe('Minutes of the meeting');
-    expect(w.backend.loadBody('item:n2')).toBe('');
+    // The former identifier reached the note it now names.
+    expect(w.backend.loadBody('item:n1')).toBe('New for item:old');
+    expect(w.backend.loadBody('item:n2')).toBe('New for item:n2');
   });
 });
 

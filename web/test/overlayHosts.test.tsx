@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // The menu, picker and sheet hosts: keyboard, filtering, layers and focus.
 
+import type { Calendar } from '../src/ui/calendar.ts';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { DateHelpers } from '../src/ui/DatePicker.tsx';
@@ -14,6 +15,14 @@ import type { OptionsRequest } from '../src/ui/OptionsPicker.tsx';
 import { SheetFrame, SheetHost, useSheetDraft, type SheetLoader } from '../src/ui/SheetHost.tsx';
 import { ToastStore } from '../src/ui/toastStore.ts';
 import { TooltipHost } from '../src/ui/TooltipHost.tsx';
+
+/** A calendar that never moves, for pickers whose grid these tests do not look at. */
+const stillCalendar: Calendar = {
+  addDays: (day) => day,
+  addMonths: (day) => day,
+  weekStart: (day) => day,
+  monthGrid: () => [],
+};
 
 afterEach(cleanup);
 
@@ -175,7 +184,16 @@ test('typing right after opening a picker lands in its field', () => {
   store.openPicker({ kind: 'date', label: 'Snooze until', onpick: () => undefined });
   for (const k of ['f', 'x', 'Backspace', 'r', 'i']) fireEvent.keyDown(document.body, { key: k });
   fireEvent.keyDown(document.body, { key: 'k', ctrlKey: true });
-  render(<PickerHost store={store} layers={layers} dates={dates} today={() => '2026-03-05'} fold={fold} />);
+  render(
+    <PickerHost
+      store={store}
+      layers={layers}
+      dates={dates}
+      calendar={stillCalendar}
+      today={() => '2026-03-05'}
+      fold={fold}
+    />,
+  );
   const field = screen.getByRole<HTMLInputElement>('textbox', { name: 'Snooze until' });
   expect(field.value).toBe('fri');
   expect(layers.top()).toBe('picker');
@@ -427,7 +445,16 @@ describe('options picker', () => {
     };
     store.openPicker({ kind: 'options', label: 'Category', options: [], onpick, ...request });
     for (const k of typed) fireEvent.keyDown(document.body, { key: k });
-    render(<PickerHost store={store} layers={new LayerStack()} dates={dates} today={() => '2026-03-05'} fold={fold} />);
+    render(
+      <PickerHost
+        store={store}
+        layers={new LayerStack()}
+        dates={dates}
+        calendar={stillCalendar}
+        today={() => '2026-03-05'}
+        fold={fold}
+      />,
+    );
     return { onpick, store };
   }
   const shown = () => screen.queryAllByRole('option').map((o) => o.textContent);

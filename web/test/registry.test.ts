@@ -86,6 +86,13 @@ describe('a key registered twice', () => {
       'registry: sidebar "todos" registered twice (unit second)',
     ],
     [
+      'page sidebar',
+      (r) => {
+        r.pageSidebar('notes', loader);
+      },
+      'registry: pageSidebar "notes" registered twice (unit second)',
+    ],
+    [
       'derive',
       (r) => {
         r.derive('counts', () => 0);
@@ -115,6 +122,7 @@ describe('a key registered twice', () => {
       feature('f', (r) => {
         r.page('todos', loader);
         r.sheet('todos', loader);
+        r.pageSidebar('todos', loader);
         r.define('settings', 'todos', {});
         r.define('footers', 'todos', {});
         r.section('note', section('activity', 90));
@@ -122,6 +130,7 @@ describe('a key registered twice', () => {
       }),
     );
     expect(registry.hasPage('todos')).toBe(true);
+    expect(registry.pagesWithSidebar()).toStrictEqual(['todos']);
     expect(registry.definitionKeys('footers')).toStrictEqual(['todos']);
   });
 

@@ -1,35 +1,19 @@
-// What the workspace shows for a route, and what it reads of the vault: the
-// Notes tree's folders, the documents list and the tree the parent of a view
-// is found in, checked against a new vault made by the core.
+// What the workspace frame shows for a route, and how wide its left sidebar is.
 
-import { beforeAll, describe, expect, test } from 'vitest';
-import type { VaultRecord } from '../src/core/vault.ts';
+import { describe, expect, test } from 'vitest';
 import { parseLocation } from '../src/shell/location.ts';
-import { viewParent } from '../src/shell/router.ts';
-import {
-  paneViewOf,
-  treeWidth,
-  VaultIndex,
-  viewKey,
-  type FolderNode,
-  type PaneView,
-} from '../src/shell/workspaceModel.ts';
-import { loadTestClient } from './coreModule.ts';
+import { paneViewOf, treeWidth, viewKey, type PaneView } from '../src/shell/workspaceModel.ts';
 
 const CONTEXT = { today: '2025-02-13', phone: false };
 const loc = (hash: string) => parseLocation(hash, CONTEXT);
-const registered = new Set(['todos']);
+const registered = new Set(['todos', 'notes']);
 const view = (hash: string) => paneViewOf(loc(hash), (page) => registered.has(page));
 
 describe('what the first pane shows', () => {
   const cases: [string, PaneView][] = [
-    ['#/notes', { kind: 'documents', folder: null, library: false }],
-    ['#/notes?library=all', { kind: 'documents', folder: null, library: true }],
-    ['#/notes/f/notes-inbox', { kind: 'documents', folder: 'folder:notes-inbox', library: false }],
-    // Library mode wins over an open folder or note.
-    ['#/notes/f/notes-inbox?library=all', { kind: 'documents', folder: null, library: true }],
-    ['#/notes/my-note?library=all', { kind: 'documents', folder: null, library: true }],
-    ['#/notes/my-note', { kind: 'note', slug: 'my-note' }],
+    ['#/notes', { kind: 'page', page: 'notes' }],
+    ['#/notes/f/notes-inbox', { kind: 'page', page: 'notes' }],
+    ['#/notes/my-note', { kind: 'page', page: 'notes' }],
     ['#/todos/today', { kind: 'page', page: 'todos' }],
     ['#/money', { kind: 'pending', name: 'Money' }],
     ['#/calendar/week/2025-02-10', { kind: 'pending', name: 'Calendar' }],
@@ -52,14 +36,7 @@ describe('what the first pane shows', () => {
   });
 });
 
-const rec = (id: string, type: string, fields: Record<string, unknown> = {}): VaultRecord => ({
-  id,
-  type,
-  slug: id.slice(id.indexOf(':') + 1),
-  ...fields,
-});
-
-describe('the folder sidebar width', () => {
+describe('the left sidebar width', () => {
   test.each<[string, unknown, number]>([
     ['no preference', undefined, 280],
     ['no tree size', { sheet: { size: 500 } }, 280],
@@ -72,68 +49,5 @@ describe('the folder sidebar width', () => {
     ['not a map', 'wide', 280],
   ])('%s', (_name, panes, width) => {
     expect(treeWidth(panes)).toBe(width);
-  });
-});
-
-describe('the vault index', () => {
-  let seeded: VaultRecord[] = [];
-
-  beforeAll(async () => {
-    const core = await loadTestClient();
-    const made = core.docNew();
-    if (!made.ok) throw new Error(made.error.message);
-    seeded = made.doc.recs;
-  });
-
-  test("a new vault's Notes tree is its root folder; the wiki's folders are left out", () => {
-    const folders = new VaultIndex(seeded).notesFolders();
-    expect(folders.map((f) => f.id)).toEqual(['folder:notes-inbox']);
-    expect(folders[0]?.href).toBe('#/notes/f/notes-inbox');
-    expect(folders[0]?.children).toEqual([]);
-  });
-
-  const records = [
-    rec('folder:top', 'folder', { title: 'Top', tree: 'notes', parent: null }),
-    rec('folder:b-sub', 'folder', { title: 'beta', tree: 'notes', parent: 'folder:top' }),
-    rec('folder:a-sub', 'folder', { title: 'Alpha', tree: 'notes', parent: 'folder:top' }),
-    rec('folder:gone', 'folder', { title: 'Gone', tree: 'notes', parent: null, archived: true }),
-    rec('folder:under-gone', 'folder', { title: 'Orphan', tree: 'notes', parent: 'folder:gone' }),
-    rec('folder:loop-a', 'folder', { title: 'Loop A', tree: 'notes', parent: 'folder:loop-b' }),
-    rec('folder:loop-b', 'folder', { title: 'Loop B', tree: 'notes', parent: 'folder:loop-a' }),
-    rec('note:one', 'note', { title: 'One', folder: 'folder:a-sub', updated: '2025-02-01T10:00:00' }),
-    rec('note:two', 'note', { title: '', folder: null, updated: '2025-02-03T10:00:00' }),
-    rec('note:old', 'note', { title: 'Old', folder: 'folder:a-sub', updated: '2025-01-01T10:00:00', archived: true }),
-    rec('note:with space', 'note', { title: 'Spaced', updated: '2025-02-02T10:00:00' }),
-    rec('todo:x', 'todo', { title: 'Not a document' }),
-  ];
-  const index = new VaultIndex(records);
-
-  test('folders nest under their parent, by title ignoring case; archived ones and cycles are left out', () => {
-    const shape = (nodes: readonly FolderNode[]): unknown =>
-      nodes.map((n) => (n.children.length > 0 ? { [n.title]: shape(n.children) } : n.title));
-    // A folder whose parent is archived shows at the top, so it can still be reached.
-    expect(shape(index.notesFolders())).toEqual(['Orphan', { Top: ['Alpha', 'beta'] }]);
-  });
-
-  test('the documents list holds live notes, newest first, limited to a folder when one is open', () => {
-    expect(index.documents(null).map((d) => [d.title, d.href])).toEqual([
-      ['Untitled', '#/notes/two'],
-      ['Spaced', '#/notes/with%20space'],
-      ['One', '#/notes/one'],
-    ]);
-    expect(index.documents('folder:a-sub').map((d) => d.title)).toEqual(['One']);
-    expect(index.documents('folder:top')).toEqual([]);
-    expect(index.note('old')).toBeNull();
-    expect(index.folderTitle('folder:gone')).toBeNull();
-  });
-
-  test('Back leads to the open note’s folder, the open folder’s parent, or the library', () => {
-    const parent = (hash: string) => viewParent(loc(hash), false, index.tree);
-    expect(parent('#/notes/one')).toBe('#/notes/f/a-sub');
-    expect(parent('#/notes/f/a-sub')).toBe('#/notes/f/top');
-    expect(parent('#/notes/f/under-gone')).toBe('#/notes?library=all');
-    expect(parent('#/notes/two')).toBe('#/notes?library=all');
-    expect(parent('#/notes')).toBeNull();
-    expect(parent('#/nowhere')).toBe('#/notes?library=all');
   });
 });

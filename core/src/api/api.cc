@@ -25,6 +25,8 @@ const CommandTable& commands() {
     addEnvelopeCommands(t);
     addFolderCommands(t);
     addLibraryCommands(t);
+    addTypesCommands(t);
+    addNotePageCommands(t);
     return t;
   }();
   return table;

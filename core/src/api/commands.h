@@ -70,5 +70,7 @@ void addTimeCommands(CommandTable& table);
 void addEnvelopeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
 void addLibraryCommands(CommandTable& table);
+void addTypesCommands(CommandTable& table);
+void addNotePageCommands(CommandTable& table);
 
 }  // namespace folian::api

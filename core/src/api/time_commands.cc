@@ -11,6 +11,7 @@
 #include "api/session_state.h"
 #include "folian/time/dateparse.h"
 #include "folian/time/dates.h"
+#include "folian/time/month_grid.h"
 #include "folian/time/presets.h"
 #include "folian/time/quick.h"
 #include "folian/time/when.h"
@@ -161,6 +162,12 @@ const std::vector<std::pair<std::string_view, DateFn>>& dateFunctions() {
       {"weekStart", textFn(weekStart)},
       {"monthStart", textFn(monthStart)},
       {"addMonths", shiftFn(addMonths)},
+      {"monthGrid", [](const FnArgs& a) -> Result<Value> {
+         auto m = a.string(0);
+         if (!m) return m.error();
+         auto days = monthGrid(*m);
+         return days ? Value(json::Array(days->begin(), days->end())) : Value();
+       }},
       {"minutesOf",
        [](const FnArgs& a) -> Result<Value> {
          auto s = a.string(0);

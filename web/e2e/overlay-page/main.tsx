@@ -5,6 +5,7 @@
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { loadCore } from '../../src/core/browser.ts';
+import { coreCalendar } from '../../src/time/calendar.ts';
 import { UndoStack } from '../../src/records/undoStack.ts';
 import { createOverlays } from '../../src/ui/overlays.ts';
 import { OverlayHosts } from '../../src/ui/OverlayHosts.tsx';
@@ -15,6 +16,7 @@ if (root === null) throw new Error('the page has no #root element');
 if (new URLSearchParams(location.search).get('theme') === 'dark') document.documentElement.dataset.theme = 'dark';
 
 const core = await loadCore();
+const calendar = coreCalendar(core);
 const overlays = createOverlays();
 const stack = new UndoStack();
 
@@ -157,6 +159,7 @@ function Harness() {
           stack.takeTo(tx);
         }}
         dates={core}
+        calendar={calendar}
         fold={fold}
         today={() => '2026-03-05'}
       />

@@ -1,16 +1,17 @@
 // A page built only for the browser tests: the real window and workspace over
-// the real core and storage, with one extra feature that registers what the
+// the real core and storage, with the build's features and one extra feature that registers what the
 // product's own pages will: a page that proposes a payment through the write
 // layer and opens sheets, a sheet with a "More" menu and a field, and a page
 // whose module fails to load the first time it is asked for.
 
 import { createRoot } from 'react-dom/client';
 import { StrictMode } from 'react';
+import { App } from '../../src/App.tsx';
 import { loadCore } from '../../src/core/browser.ts';
+import { features } from '../../src/features.ts';
 import type { Feature } from '../../src/shell/registry.ts';
 import { useWorkspace } from '../../src/shell/workspaceContext.ts';
 import { SheetFrame, type SheetProps } from '../../src/ui/SheetHost.tsx';
-import { VaultApp } from '../../src/vault/VaultApp.tsx';
 import { browserPlatform } from '../../src/vault/platform.ts';
 import { VaultWindow } from '../../src/vault/vaultWindow.ts';
 
@@ -112,7 +113,7 @@ const core = await loadCore();
 const vault = new VaultWindow(core, browserPlatform());
 createRoot(element).render(
   <StrictMode>
-    <VaultApp vault={vault} features={[probe]} />
+    <App vault={vault} features={[...features, probe]} />
   </StrictMode>,
 );
 void vault.start(window, document);

@@ -30,10 +30,19 @@ import type {
   OpResponse,
   OpResult,
   Prefs,
+  TypeInfo,
   VaultInfo,
   VaultRecord,
 } from './vault.ts';
 import type { AppDescriptorInfo, EnvelopePart, EnvelopeResponse, LoadResponse } from './envelope.ts';
+import type {
+  FolderChecks,
+  FolderTarget,
+  LibraryListResponse,
+  LibraryQuery,
+  LibrarySidebarResponse,
+  SidebarQuery,
+} from './library.ts';
 
 interface Engine {
   readonly exports: CoreExports;
@@ -451,6 +460,46 @@ export class CoreClient {
   /** Where to go when the record at hand is gone: its folder, its place, or the list of its kind. */
   routeParent(record: VaultRecord): ValueResponse<string> {
     return this.call({ cmd: 'route.parent', record }) as ValueResponse<string>;
+  }
+
+  /** The record types in table order, with their labels, trees and whether each is a page type. */
+  typesList(): ValueResponse<TypeInfo[]> {
+    return this.call({ cmd: 'types.list' }) as ValueResponse<TypeInfo[]>;
+  }
+
+  /** Whether a record reads as a page: a page type, or an item with a body. */
+  recordPageLike(record: VaultRecord): ValueResponse<boolean> {
+    return this.call({ cmd: 'record.pageLike', record }) as ValueResponse<boolean>;
+  }
+
+  /** The documents library's list for a view, category, folder and search text, in the order it shows them. */
+  libraryList(query: LibraryQuery): LibraryListResponse {
+    return this.call({ cmd: 'library.list', ...query }) as LibraryListResponse;
+  }
+
+  /** The folder sidebar's rows for a mode. */
+  librarySidebar(query: SidebarQuery): LibrarySidebarResponse {
+    return this.call({ cmd: 'library.sidebar', ...query }) as LibrarySidebarResponse;
+  }
+
+  /** Whether the body's first non-blank line is the heading that repeats the title. */
+  notesStartsWithTitle(body: string, title: string): ValueResponse<boolean> {
+    return this.call({ cmd: 'notes.startsWithTitle', body, title }) as ValueResponse<boolean>;
+  }
+
+  /** The identifier of the note with this slug, archived or not, or null. */
+  notesBySlug(slug: string): ValueResponse<string | null> {
+    return this.call({ cmd: 'notes.bySlug', slug }) as ValueResponse<string | null>;
+  }
+
+  /** A folder's rename, delete and move refusals, its delete plan and path. */
+  folderChecks(id: string): ValueResponse<FolderChecks> {
+    return this.call({ cmd: 'folder.checks', id }) as ValueResponse<FolderChecks>;
+  }
+
+  /** The folders every one of `ids` may move to, sorted by path. */
+  folderTargets(ids: readonly string[]): ValueResponse<FolderTarget[]> {
+    return this.call({ cmd: 'folder.targets', ids }) as ValueResponse<FolderTarget[]>;
   }
 
   private bytesOut(get: (exports: CoreExports, session: number) => number): Uint8Array | null {

@@ -74,6 +74,8 @@ export interface OpResult {
   toast?: { text: string; undo: boolean; name?: string };
   nav?: string;
   regenerate?: string[];
+  /** Whether the result must be saved before it is adopted; absent from cores that predate it. */
+  save?: boolean;
 }
 
 /** What links to a record, by kind; `notes` counts the notes in its bound folder. */
@@ -86,6 +88,10 @@ export interface Impact {
   people: string[];
   notes: number;
   total: number;
+  /** The pages that mention or link to it and are not counted above. */
+  pages?: { id: string; title: string }[];
+  /** For a note that is also a todo or event: whether its text holds more than its title heading. */
+  text?: boolean;
 }
 
 export type OpResponse = Success<{ result: OpResult }> | Failure;
@@ -120,3 +126,21 @@ export interface BodyInfo {
 export type Prefs = Record<string, unknown>;
 
 export type { ValueResponse };
+
+/** One record type of the core's type table. */
+export interface TypeInfo {
+  type: string;
+  class: 'page' | 'record' | 'system';
+  /** Whether new records of the type are pages (with a body, in a tree). */
+  page: boolean;
+  label: string;
+  plural: string;
+  icon: string;
+  /** The tree its pages live in; null for types outside the trees. */
+  tree: 'notes' | 'wiki' | null;
+  /** The role of the folder new pages land in; null when none. */
+  home: string | null;
+}
+
+// The library's and the folder checks' shapes live with the library.
+export type { FolderChecks, FolderTarget, LibraryListResponse, LibraryQuery, LibraryRow } from './library.ts';

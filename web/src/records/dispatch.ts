@@ -29,6 +29,8 @@ export interface StateLookup {
   routeOf(record: VaultRecord): string;
   /** Where to go when the record is gone. */
   parentOf(record: VaultRecord): string;
+  /** Whether the record reads as a page (a page type, or an item with a body). */
+  pageLike(record: VaultRecord): boolean;
 }
 
 export interface Router {
@@ -78,18 +80,14 @@ export interface Step {
   args?: Record<string, unknown>;
 }
 
-const PAGE_TYPES = new Set(['note', 'topic', 'person', 'org', 'place', 'project']);
-
-function isPageLike(record: VaultRecord): boolean {
-  return PAGE_TYPES.has(record.type) || (record.type === 'item' && record.body != null);
-}
-
 function isRecord(value: unknown): value is VaultRecord {
   return typeof value === 'object' && value !== null && typeof (value as { id?: unknown }).id === 'string';
 }
 
-/** The lookups over the core's current state; a refusal reads as no record and the inbox. */
-export function coreLookup(core: Pick<CoreClient, 'recordGet' | 'routeOfRecord' | 'routeParent'>): StateLookup {
+/** The lookups over the core's current state; a refusal reads as no record, the inbox and no page. */
+export function coreLookup(
+  core: Pick<CoreClient, 'recordGet' | 'routeOfRecord' | 'routeParent' | 'recordPageLike'>,
+): StateLookup {
   return {
     record: (id) => {
       const answer = core.recordGet(id);
@@ -102,6 +100,10 @@ export function coreLookup(core: Pick<CoreClient, 'recordGet' | 'routeOfRecord' 
     parentOf: (record) => {
       const answer = core.routeParent(record);
       return answer.ok ? answer.value : '#/inbox';
+    },
+    pageLike: (record) => {
+      const answer = core.recordPageLike(record);
+      return answer.ok && answer.value;
     },
   };
 }
@@ -263,7 +265,7 @@ export class AppWrite {
     const recordChanges = undone.changes.filter((c) => c.kind === 'rec');
     for (const change of recordChanges) {
       if (!isRecord(change.before) || change.after !== null) continue;
-      if (!isPageLike(change.before) && change.before.type !== 'folder') continue;
+      if (change.before.type !== 'folder' && !lookup.pageLike(change.before)) continue;
       const now = lookup.record(change.id);
       if (now !== null) {
         router.go(lookup.routeOf(now));

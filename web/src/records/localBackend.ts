@@ -84,6 +84,14 @@ function asCoreError(e: unknown): CoreError {
   return { code: 'invalid', message: message || 'Could not save' };
 }
 
+/**
+ * Whether a prepared result must be saved before it is adopted: the core
+ * says so in `save`; a core that does not say saves any result with changes.
+ */
+export function mustSave(result: Pick<OpResult, 'changes' | 'save'>): boolean {
+  return result.save ?? result.changes.length > 0;
+}
+
 function sameValue(a: unknown, b: unknown): boolean {
   if (a === b) return true;
   if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
@@ -210,8 +218,8 @@ export class LocalBackend implements WriteBackend {
   }
 
   /**
-   * Runs one call. A result with changes, or of a notebook operation, is
-   * saved first and adopted only once the save succeeded; any failure
+   * Runs one call. A result the core marks to be saved (`save`) is saved
+   * first and adopted only once the save succeeded; any failure
    * answers "rejected" and leaves document, state and journal as they were.
    */
   submit(call: OpCall): Promise<SubmitResult> {
@@ -227,7 +235,7 @@ export class LocalBackend implements WriteBackend {
     const prepared = core.opPrepare(call, this.status.online);
     if (!prepared.ok) return { status: 'rejected', error: prepared.error };
     const { result } = prepared;
-    if (result.changes.length > 0 || call.op.startsWith('quarn.')) {
+    if (mustSave(result)) {
       await this.savePending();
       const committed = core.opCommit(result.txId);
       if (!committed.ok) return { status: 'rejected', error: committed.error };

@@ -1,12 +1,15 @@
-// The unlocked window: the application rail, the folder sidebar, the first
-// pane and the details sidebar, driven by the router; the settings page over
-// them when shown; the overlays and the toast stack above everything.
+// The unlocked window: the application rail, the left sidebar of the open
+// page (when its feature gives it one), the first pane and the details
+// sidebar, driven by the router; the settings page over them when shown; the
+// overlays and the toast stack above everything. The frame names no feature:
+// what fills the sidebar and the pane comes from the registry.
 
 import { useEffect, useRef, useState, useSyncExternalStore, type CSSProperties, type MouseEvent } from 'react';
 import { FirstPane } from './FirstPane.tsx';
-import { FolderSidebar } from './FolderSidebar.tsx';
+import { LazyView } from './LazyView.tsx';
 import { Rail } from './Rail.tsx';
 import type { Feature } from './registry.ts';
+import type { PageProps } from './FirstPane.tsx';
 import { appVersion, SettingsPage } from './SettingsPage.tsx';
 import { SHEET_PARAM, sheetOf } from './sheets.ts';
 import { WorkspaceContext } from './workspaceContext.ts';
@@ -42,8 +45,14 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
   const settingsRef = useRef<HTMLDivElement>(null);
 
   const pane = paneViewOf(route.loc, (page) => space.registry.hasPage(page));
-  const notesPage = route.loc.route.kind === 'page' && route.loc.route.page === 'notes';
-  const sidebarShown = notesPage && !state.settingsShown && (route.phone ? phoneSidebar : !sidebarHidden);
+  const page = route.loc.route.kind === 'page' ? route.loc.route.page : null;
+  const sidebarLoader = page === null ? undefined : space.registry.pageSidebarLoader(page);
+  const sidebarShown =
+    sidebarLoader !== undefined && !state.settingsShown && (route.phone ? phoneSidebar : !sidebarHidden);
+  const pageProps: PageProps = {
+    params: route.loc.route.kind === 'page' ? route.loc.route.params : {},
+    query: route.loc.query,
+  };
   const prefs = useSyncExternalStore(space.prefs.subscribe, space.prefs.getSnapshot);
   const tree = treeWidth(prefs.panes);
 
@@ -53,6 +62,14 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
     setWasPhone(route.phone);
     if (route.phone) setPhoneSidebar(!sidebarHidden);
   }
+
+  useEffect(
+    () =>
+      space.onBrowse(() => {
+        setPhoneSidebar(false);
+      }),
+    [space],
+  );
 
   useEffect(() => {
     if (!state.settingsShown) return;
@@ -68,7 +85,9 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
     space.closeSettings();
     setSidebarHidden(false);
     if (route.phone) setPhoneSidebar(true);
-    if (!notesPage) void space.go('#/notes');
+    // On a page without a sidebar, the first page that has one opens.
+    const withSidebar = space.registry.pagesWithSidebar()[0];
+    if (sidebarLoader === undefined && withSidebar !== undefined) void space.go(`#/${withSidebar}`);
   };
 
   // The workspace's shortcuts, seen before the page's own keys. The handler
@@ -191,12 +210,14 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
           {state.ready ? (
             <div className="work-area" hidden={state.settingsShown} inert={state.settingsShown}>
               {sidebarShown ? (
-                <FolderSidebar
-                  index={state.index}
-                  pane={pane}
-                  records={state.info?.records ?? null}
-                  bodies={state.info?.bodies ?? null}
-                />
+                <nav className="folder-sidebar" aria-label="Folian navigation" data-region="folders">
+                  <LazyView
+                    key={page}
+                    loader={sidebarLoader}
+                    props={pageProps}
+                    onFailure={space.recovery.chunkFailed}
+                  />
+                </nav>
               ) : null}
               {sidebarShown && route.phone ? (
                 // A press beside the sidebar closes it; the rail's button does the same for keyboards.
@@ -217,10 +238,10 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
                   tabIndex={-1}
                 >
                   <div className="pane-scroll" data-view={viewKey(route.loc)}>
-                    <FirstPane space={space} pane={pane} index={state.index} loc={route.loc} />
+                    <FirstPane space={space} pane={pane} loc={route.loc} />
                   </div>
                 </section>
-                {pane.kind === 'note' && state.index.note(pane.slug) !== null ? (
+                {state.details && pane.kind === 'page' ? (
                   <aside className="details-sidebar" aria-label="Details" data-region="details">
                     <h2>Details</h2>
                     <p className="sidebar-empty">Nothing here yet.</p>
@@ -258,6 +279,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
           stack={space.write.stack}
           onUndo={(txId) => void space.write.undo(txId)}
           dates={core}
+          calendar={space.calendar}
           fold={(text) => {
             const folded = core.textNormalize(text);
             return folded.ok ? folded.value : text.toLowerCase();

@@ -6,6 +6,8 @@
 // A key can be taken once. Entries registered under the built-in base unit
 // are soft: a feature may replace each of them once.
 
+import type { CoreClient } from '../core/client.ts';
+
 /** The unit the workspace's own entries are registered under. */
 export const BASE_UNIT = 'b1';
 
@@ -93,12 +95,17 @@ const DEFINITION_KIND: Readonly<Record<DefinitionTable, string>> = {
   footers: 'footer',
 };
 
+/** What a feature may use while it registers: the window's core, when the workspace has one. */
+export interface FeatureHost {
+  readonly core: CoreClient;
+}
+
 export interface Feature<S = unknown, C = unknown> {
   readonly id: string;
   readonly name: string;
   readonly icon: string;
   readonly sidebar?: readonly NavEntry<S>[];
-  register(registry: Registry<S, C>): void;
+  register(registry: Registry<S, C>, host?: FeatureHost): void;
 }
 
 /** The error of a key registered twice. */
@@ -157,6 +164,7 @@ export class Registry<S = unknown, C = unknown> {
   private readonly blocks = new Table<BlockRenderer>('block');
   private readonly commands = new Table<Command<C>>('command');
   private readonly nav = new Table<NavEntry<S>>('sidebar');
+  private readonly pageSidebars = new Table<ModuleLoader>('pageSidebar');
   private readonly derives = new Table<Derive<S>>('derive');
   private readonly definitions = new Map<DefinitionTable, Table<unknown>>();
   private readonly providers = new Map<string, { provider: ActionProvider<S> | LazyActionProvider<S> }[]>();
@@ -169,12 +177,12 @@ export class Registry<S = unknown, C = unknown> {
   }
 
   /** Adds a feature's sidebar entries and runs its registration step under its identifier. */
-  register(feature: Feature<S, C>): void {
+  register(feature: Feature<S, C>, host?: FeatureHost): void {
     const outer = this.unit;
     this.unit = feature.id;
     try {
       for (const entry of feature.sidebar ?? []) this.navEntry(entry);
-      feature.register(this);
+      feature.register(this, host);
     } finally {
       this.unit = outer;
     }
@@ -213,6 +221,15 @@ export class Registry<S = unknown, C = unknown> {
     this.nav.put(entry.key, entry, this.unit);
   }
 
+  /**
+   * The sidebar shown beside a page (the left sidebar of the layout): the
+   * workspace draws its frame and shows the module's view inside it while
+   * that page is open.
+   */
+  pageSidebar(page: string, loader: ModuleLoader): void {
+    this.pageSidebars.put(page, loader, this.unit);
+  }
+
   derive(key: string, derive: Derive<S>): void {
     this.derives.put(key, derive, this.unit);
   }
@@ -234,6 +251,15 @@ export class Registry<S = unknown, C = unknown> {
 
   hasPage(name: string): boolean {
     return this.pages.has(name);
+  }
+
+  pageSidebarLoader(page: string): ModuleLoader | undefined {
+    return this.pageSidebars.get(page);
+  }
+
+  /** The pages that have a sidebar, in the order they were registered. */
+  pagesWithSidebar(): string[] {
+    return this.pageSidebars.keys();
   }
 
   sheetLoader(kind: string): ModuleLoader | undefined {

@@ -297,6 +297,12 @@ export class Router {
 
 // ---- the parent of the current view ---------------------------------------------
 
+/**
+ * The key under which a feature derives the `FolderTree` from the vault's
+ * records (the registry's `derive`), for the title bar's Back.
+ */
+export const FOLDER_TREE = 'folderTree';
+
 /** What the parent rule needs to know of the notes and folders. */
 export interface FolderTree {
   /** The folder id of the note with this slug: undefined when there is no such note, null when it is in none. */

@@ -5,11 +5,13 @@
 // React-free; the component in Workspace.tsx shows it.
 
 import type { CoreClient } from '../core/client.ts';
-import type { OpDefinition, VaultInfo } from '../core/vault.ts';
+import type { OpDefinition, VaultInfo, VaultRecord } from '../core/vault.ts';
 import { AppWrite, coreLookup, RunningWriteSet } from '../records/dispatch.ts';
 import { LocalBackend, type SaveFn, type VaultAccess } from '../records/localBackend.ts';
 import { iso } from '../time/appClock.ts';
+import { coreCalendar } from '../time/calendar.ts';
 import { nowStore, type NowStore } from '../time/nowStore.ts';
+import type { Calendar } from '../ui/calendar.ts';
 import { createOverlays, type Overlays } from '../ui/overlays.ts';
 import { standsBack } from '../ui/standBack.ts';
 import { makeVaultAccess, saveDocument } from '../vault/storage.ts';
@@ -18,11 +20,19 @@ import { browserHistoryHost, browserReloadPort, editableFocused, isPhone, watchP
 import { Flusher } from './flush.ts';
 import { ChunkRecovery } from './lazy.ts';
 import { PrefsStore, themeAnnouncer } from './prefs.ts';
-import { Registry, type Feature } from './registry.ts';
-import { bindTitlebar, canGoBack, goBack, Router, viewParent, type TitlebarBinding } from './router.ts';
+import { Registry, type Feature, type FeatureHost } from './registry.ts';
+import {
+  bindTitlebar,
+  canGoBack,
+  FOLDER_TREE,
+  goBack,
+  Router,
+  viewParent,
+  type FolderTree,
+  type TitlebarBinding,
+} from './router.ts';
 import { Sheets } from './sheets.ts';
 import { deepActiveElement } from './workspaceKeys.ts';
-import { VaultIndex } from './workspaceModel.ts';
 
 /** The workspace handle, with the settings page the window opens through it. */
 export interface ShellHandle extends WorkspaceHandle {
@@ -45,17 +55,28 @@ function isStartHash(hash: string): boolean {
   return hash === '' || hash === '#' || hash === '#/' || hash === '#/inbox';
 }
 
-/** The workspace's own entries (the Notes page in the rail), then each feature's. */
-export function baseRegistry(features: readonly Feature[] = []): Registry {
+/** A tree with no notes and no folders: Back from a notes route leads to the library. */
+const NO_TREE: FolderTree = {
+  noteFolder: () => undefined,
+  folderParent: () => undefined,
+  isLiveFolder: () => false,
+};
+
+/** A registry holding each feature's entries, registered in the order given. */
+export function baseRegistry(features: readonly Feature[] = [], host?: FeatureHost): Registry {
   const registry = new Registry();
-  registry.navEntry({ key: 'notes', label: 'Notes', icon: 'notes', href: '#/notes', order: 10 });
-  for (const feature of features) registry.register(feature);
+  for (const feature of features) registry.register(feature, host);
   return registry;
 }
 
+const NO_RECORDS: readonly VaultRecord[] = [];
+
 export interface SpaceView {
   readonly info: VaultInfo | null;
-  readonly index: VaultIndex;
+  /** The vault's records, one array per version of the vault. */
+  readonly records: readonly VaultRecord[];
+  /** Whether the open page asks for the details sidebar beside it. */
+  readonly details: boolean;
   readonly settingsShown: boolean;
   readonly ready: boolean;
   readonly error: string;
@@ -82,10 +103,13 @@ export class WorkspaceSpace {
   readonly sheets: Sheets;
   readonly recovery: ChunkRecovery;
   readonly now: NowStore;
+  /** Day arithmetic over the core, for the date picker. */
+  readonly calendar: Calendar;
   private readonly core: CoreClient;
   private readonly win: Window;
   private view: SpaceView;
   private readonly listeners = new Set<() => void>();
+  private readonly browseListeners = new Set<() => void>();
   private settingsOpening = false;
   private returnFocus: Element | null = null;
   private lastPrefsError: unknown = null;
@@ -103,13 +127,14 @@ export class WorkspaceSpace {
     // still opens with what registered before it, and shows the message.
     let startError = '';
     try {
-      this.registry = baseRegistry(deps.features);
+      this.registry = baseRegistry(deps.features, { core: vault.coreClient });
     } catch (reason) {
       startError = messageOf(reason);
       this.registry = new Registry();
     }
     const core = vault.coreClient;
     this.core = core;
+    this.calendar = coreCalendar(core);
     this.backend = new LocalBackend({
       core,
       save: deps.storage?.save ?? ((plaintext: Uint8Array) => saveDocument(vault.openVault, plaintext)),
@@ -173,7 +198,14 @@ export class WorkspaceSpace {
       definitions: (op) => catalogue.get(op),
       newId: () => this.newId(),
     });
-    this.view = { info: null, index: new VaultIndex([]), settingsShown: false, ready: false, error: startError };
+    this.view = {
+      info: null,
+      records: NO_RECORDS,
+      details: false,
+      settingsShown: false,
+      ready: false,
+      error: startError,
+    };
     this.handle = {
       flush: this.flusher.flush,
       refresh: () => this.backend.refresh(),
@@ -184,6 +216,11 @@ export class WorkspaceSpace {
         this.closeSettings();
       },
     };
+  }
+
+  /** The typed client of the window's core, for the thin models of pages and sheets. */
+  get coreClient(): CoreClient {
+    return this.core;
   }
 
   readonly getSnapshot = (): SpaceView => this.view;
@@ -338,6 +375,27 @@ export class WorkspaceSpace {
     this.publishBack();
   }
 
+  /**
+   * A sidebar's row was followed: pane 1 is what the owner looks at now, so
+   * a sidebar shown over the pane on a phone-sized window gives way.
+   */
+  browse(): void {
+    for (const listener of [...this.browseListeners]) listener();
+  }
+
+  /** Listens for `browse`; answers the function that stops listening. */
+  onBrowse(listener: () => void): () => void {
+    this.browseListeners.add(listener);
+    return () => {
+      this.browseListeners.delete(listener);
+    };
+  }
+
+  /** Shows or hides the details sidebar beside the first pane; the open page asks for it. */
+  setDetails(shown: boolean): void {
+    if (this.view.details !== shown) this.set({ details: shown });
+  }
+
   /** Hides the settings page and gives focus back to where it was, or to the first pane. */
   closeSettings(): void {
     if (!this.view.settingsShown) return;
@@ -384,7 +442,9 @@ export class WorkspaceSpace {
   }
 
   parent(): string | null {
-    return viewParent(this.router.state.loc, false, this.view.index.tree);
+    const tree = this.registry.value(FOLDER_TREE, this.view.records, this.now.getSnapshot().now) as
+      FolderTree | undefined;
+    return viewParent(this.router.state.loc, false, tree ?? NO_TREE);
   }
 
   canBack(): boolean {
@@ -424,7 +484,7 @@ export class WorkspaceSpace {
     const doc = this.core.docGet();
     this.set({
       info: info.ok ? info.value : this.view.info,
-      index: doc.ok ? new VaultIndex(doc.doc.recs) : this.view.index,
+      records: doc.ok ? doc.doc.recs : this.view.records,
     });
     this.publishBack();
   }

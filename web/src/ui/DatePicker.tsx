@@ -6,19 +6,15 @@ import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from
 import type { CoreClient } from '../core/client.ts';
 import type { Day, Month } from '../core/dateTypes.ts';
 import {
-  addDays,
-  addMonths,
   addMonthsToMonth,
-  isWeekend,
+  type Calendar,
   MONTH_NAMES,
   MONTH_SHORT,
-  monthGrid,
   monthOf,
   monthTitle,
   moveDay,
   moveMonth,
   WEEKDAY_NAMES,
-  weekStart,
 } from './calendar.ts';
 import { Icon } from './Icon.tsx';
 
@@ -40,6 +36,8 @@ export interface DateRequest {
 interface Props {
   request: DateRequest;
   dates: DateHelpers;
+  /** The day arithmetic of the grid. */
+  calendar: Calendar;
   today: Day;
   /** Typed before the field took focus. */
   initialQuery?: string;
@@ -67,7 +65,7 @@ function formatAll(dates: DateHelpers, today: Day, month: boolean, values: reado
   });
 }
 
-export function DatePicker({ request, dates, today, initialQuery = '', onClose }: Props) {
+export function DatePicker({ request, dates, calendar, today, initialQuery = '', onClose }: Props) {
   const monthMode = request.month === true;
   const start = request.value ?? request.near ?? today;
   const [text, setText] = useState(initialQuery);
@@ -97,18 +95,18 @@ export function DatePicker({ request, dates, today, initialQuery = '', onClose }
   const shortcuts: [string, string][] = monthMode
     ? [
         ['This month', monthOf(today)],
-        ['Last month', monthOf(addMonths(today, -1))],
+        ['Last month', monthOf(calendar.addMonths(today, -1))],
       ]
     : request.near !== undefined
       ? [
           ['Today', today],
-          ['Yesterday', addDays(today, -1)],
+          ['Yesterday', calendar.addDays(today, -1)],
         ]
       : [
           ['Today', today],
-          ['Tomorrow', addDays(today, 1)],
+          ['Tomorrow', calendar.addDays(today, 1)],
           ['This weekend', parse(request, dates, today, 'weekend') ?? today],
-          ['Next week', addDays(weekStart(today), 7)],
+          ['Next week', calendar.addDays(calendar.weekStart(today), 7)],
         ];
   const formatted = formatAll(dates, today, monthMode, [
     ...shortcuts.map(([, v]) => v),
@@ -134,7 +132,7 @@ export function DatePicker({ request, dates, today, initialQuery = '', onClose }
       return;
     }
     if (monthMode) {
-      const next = moveMonth(monthOf(focusDay), event.key);
+      const next = moveMonth(calendar, monthOf(focusDay), event.key);
       if (next === null) return;
       event.preventDefault();
       gridFocus.current = true;
@@ -142,7 +140,7 @@ export function DatePicker({ request, dates, today, initialQuery = '', onClose }
       setShown(next);
       return;
     }
-    const next = moveDay(focusDay, event.key, event.shiftKey);
+    const next = moveDay(calendar, focusDay, event.key, event.shiftKey);
     if (next === null) return;
     event.preventDefault();
     gridFocus.current = true;
@@ -151,11 +149,13 @@ export function DatePicker({ request, dates, today, initialQuery = '', onClose }
   };
 
   const shift = (months: number) => {
-    const next = addMonthsToMonth(shown, months);
+    const next = addMonthsToMonth(calendar, shown, months);
     setShown(next);
-    setFocusDay(monthMode ? `${next}-01` : addMonths(focusDay, months));
+    setFocusDay(monthMode ? `${next}-01` : calendar.addMonths(focusDay, months));
   };
 
+  // Rows start on Monday, so the last two of each row are the weekend.
+  const grid = monthMode ? [] : calendar.monthGrid(shown);
   const clearLabel = monthMode ? 'No month' : 'No date';
   const year = shown.slice(0, 4);
 
@@ -287,28 +287,26 @@ export function DatePicker({ request, dates, today, initialQuery = '', onClose }
           </div>
           {[0, 1, 2, 3, 4, 5].map((week) => (
             <div role="row" key={week}>
-              {monthGrid(shown)
-                .slice(week * 7, week * 7 + 7)
-                .map((day) => (
-                  <button
-                    key={day}
-                    type="button"
-                    role="gridcell"
-                    className="calendar-cell"
-                    aria-label={day}
-                    aria-selected={day === request.value}
-                    data-outside={monthOf(day) === shown ? undefined : ''}
-                    data-today={day === today ? '' : undefined}
-                    data-picked={day === request.value ? '' : undefined}
-                    data-weekend={isWeekend(day) ? '' : undefined}
-                    tabIndex={day === focusDay ? 0 : -1}
-                    onClick={() => {
-                      pick(day);
-                    }}
-                  >
-                    {Number(day.slice(8, 10))}
-                  </button>
-                ))}
+              {grid.slice(week * 7, week * 7 + 7).map((day, weekday) => (
+                <button
+                  key={day}
+                  type="button"
+                  role="gridcell"
+                  className="calendar-cell"
+                  aria-label={day}
+                  aria-selected={day === request.value}
+                  data-outside={monthOf(day) === shown ? undefined : ''}
+                  data-today={day === today ? '' : undefined}
+                  data-picked={day === request.value ? '' : undefined}
+                  data-weekend={weekday >= 5 ? '' : undefined}
+                  tabIndex={day === focusDay ? 0 : -1}
+                  onClick={() => {
+                    pick(day);
+                  }}
+                >
+                  {Number(day.slice(8, 10))}
+                </button>
+              ))}
             </div>
           ))}
         </div>

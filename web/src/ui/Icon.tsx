@@ -11,6 +11,7 @@ const paths: Record<IconName, string> = {
   check: 'M5 12.5l4.5 4.5L19 7',
   'chevron-left': 'M15 6l-6 6 6 6',
   'chevron-right': 'M9 6l6 6-6 6',
+  'chevron-down': 'M6 9l6 6 6-6',
   more: 'M5 12h.01M12 12h.01M19 12h.01',
   calendar: 'M4 6h16v14H4zM4 10h16M8 3v4M16 3v4',
 };
@@ -26,6 +27,7 @@ export type IconName =
   | 'check'
   | 'chevron-left'
   | 'chevron-right'
+  | 'chevron-down'
   | 'more'
   | 'calendar';
 

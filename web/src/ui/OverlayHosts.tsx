@@ -4,6 +4,7 @@
 import type { Day } from '../core/dateTypes.ts';
 import type { UndoStack } from '../records/undoStack.ts';
 import { ConfirmHost } from './ConfirmHost.tsx';
+import type { Calendar } from './calendar.ts';
 import type { DateHelpers } from './DatePicker.tsx';
 import { MenuHost } from './MenuHost.tsx';
 import type { Overlays } from './overlays.ts';
@@ -20,12 +21,14 @@ interface Props {
   onUndo: (txId: string) => void;
   /** The core's date functions and text folding. */
   dates: DateHelpers;
+  /** The day arithmetic of the date picker's grid. */
+  calendar: Calendar;
   fold: (text: string) => string;
   today: () => Day;
   pickerKinds?: Partial<Record<OtherPickerRequest['kind'], (props: PickerContentProps) => ReactNode>>;
 }
 
-export function OverlayHosts({ overlays, stack, onUndo, dates, fold, today, pickerKinds }: Props) {
+export function OverlayHosts({ overlays, stack, onUndo, dates, calendar, fold, today, pickerKinds }: Props) {
   return (
     <>
       <MenuHost store={overlays.menus} layers={overlays.layers} fold={fold} />
@@ -33,6 +36,7 @@ export function OverlayHosts({ overlays, stack, onUndo, dates, fold, today, pick
         store={overlays.pickers}
         layers={overlays.layers}
         dates={dates}
+        calendar={calendar}
         today={today}
         fold={fold}
         {...(pickerKinds === undefined ? {} : { kinds: pickerKinds })}

@@ -5,6 +5,7 @@
 
 import { useEffect, useRef, useState, useSyncExternalStore, type CSSProperties, type ReactNode } from 'react';
 import type { Day } from '../core/dateTypes.ts';
+import type { Calendar } from './calendar.ts';
 import { DatePicker, type DateHelpers } from './DatePicker.tsx';
 import type { LayerStack } from './layers.ts';
 import { OptionsPicker } from './OptionsPicker.tsx';
@@ -23,6 +24,7 @@ interface Props {
   store: PickerStore;
   layers: LayerStack;
   dates: DateHelpers;
+  calendar: Calendar;
   today: () => Day;
   /** Text folding for filters (the core's normalizeText). */
   fold: (text: string) => string;
@@ -36,7 +38,7 @@ export function PickerHost(props: Props) {
   return <Picker key={picker.id} picker={picker} {...props} />;
 }
 
-function Picker({ picker, store, layers, dates, today, fold, kinds }: Props & { picker: OpenPicker }) {
+function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: Props & { picker: OpenPicker }) {
   const ref = useRef<HTMLDivElement>(null);
   const phone = usePhone();
   const [initialQuery] = useState(() => store.takeQuery());
@@ -67,12 +69,21 @@ function Picker({ picker, store, layers, dates, today, fold, kinds }: Props & { 
   let content: ReactNode;
   if (request.kind === 'date') {
     content = (
-      <DatePicker request={request} dates={dates} today={today()} initialQuery={initialQuery} onClose={close} />
+      <DatePicker
+        request={request}
+        dates={dates}
+        calendar={calendar}
+        today={today()}
+        initialQuery={initialQuery}
+        onClose={close}
+      />
     );
   } else if (request.kind === 'options') {
     content = <OptionsPicker request={request} fold={fold} initialQuery={initialQuery} onClose={close} />;
   } else {
-    content = kinds?.[request.kind]?.({ request, initialQuery, close }) ?? null;
+    const view = kinds?.[request.kind];
+    content =
+      view !== undefined ? view({ request, initialQuery, close }) : (request.render?.({ initialQuery, close }) ?? null);
   }
 
   const style: CSSProperties | undefined = phone

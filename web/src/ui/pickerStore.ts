@@ -2,6 +2,7 @@
 // the caller handles typing itself, collects the characters typed before the
 // picker's field takes focus, so that quick typing is not lost.
 
+import type { ReactNode } from 'react';
 import type { DateRequest } from './DatePicker.tsx';
 import type { OptionsRequest } from './OptionsPicker.tsx';
 
@@ -9,6 +10,8 @@ import type { OptionsRequest } from './OptionsPicker.tsx';
 export interface OtherPickerRequest {
   kind: 'folder' | 'relation';
   label?: string;
+  /** Draws the picker's contents when the host has no view of its own for the kind. */
+  render?: (props: { initialQuery: string; close: () => void }) => ReactNode;
   [key: string]: unknown;
 }
 

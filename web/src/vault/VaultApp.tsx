@@ -1,19 +1,27 @@
 // The outer frame of every window's page: the opening screen, the unlock
-// card, the workspace once unlocked, and above them the top bar, the error and
-// status lines; below everything the lock curtain and the dialogs.
+// card, the workspace once unlocked (drawn by the caller), and above them the
+// top bar, the error and status lines; below everything the lock curtain and
+// the dialogs.
 
-import { useSyncExternalStore } from 'react';
+import { useSyncExternalStore, type ReactNode } from 'react';
 import { PassphrasePrompt } from './PassphrasePrompt.tsx';
 import { RestoreDialog } from './RestoreDialog.tsx';
 import { UnlockScreen } from './UnlockScreen.tsx';
 import { VaultTools } from './VaultTools.tsx';
-import type { Feature } from '../shell/registry.ts';
-import { Workspace } from '../shell/Workspace.tsx';
 import { appDescriptor } from './descriptor.ts';
-import type { VaultWindow } from './vaultWindow.ts';
+import type { VaultView, VaultWindow } from './vaultWindow.ts';
 
-/** `features` register their pages, sheets and commands in the workspace each time it opens. */
-export function VaultApp({ vault, features }: { vault: VaultWindow; features?: readonly Feature[] }) {
+/** What the unlocked window's content is drawn from. */
+export interface UnlockedFrame {
+  readonly view: VaultView;
+  /** True while a lock, a close, a backup or the restore dialog holds the window. */
+  readonly inert: boolean;
+  /** True while the window locks: the content stays mounted behind the curtain. */
+  readonly hidden: boolean;
+}
+
+/** `workspace` draws the window's content once the vault is open. */
+export function VaultApp({ vault, workspace }: { vault: VaultWindow; workspace: (frame: UnlockedFrame) => ReactNode }) {
   const view = useSyncExternalStore(vault.subscribe, vault.snapshot);
 
   const tools = (
@@ -34,16 +42,7 @@ export function VaultApp({ vault, features }: { vault: VaultWindow; features?: r
       </main>
     );
   } else if (view.unlocked) {
-    screen = (
-      <Workspace
-        key={view.opening}
-        vault={vault}
-        view={view}
-        inert={inert}
-        hidden={view.locking}
-        {...(features === undefined ? {} : { features })}
-      />
-    );
+    screen = workspace({ view, inert, hidden: view.locking });
   } else {
     screen = (
       <UnlockScreen

@@ -1,0 +1,7 @@
+// Every feature of this build, in the order they register. The workspace
+// names none of them; main.tsx hands this list to the app.
+
+import { notesFeature } from './documents/notes/feature.ts';
+import type { Feature } from './shell/registry.ts';
+
+export const features: readonly Feature[] = [notesFeature];
