@@ -155,7 +155,7 @@ describe('a note’s page actions', () => {
 
     await act('Archive');
     await pane(page).getByText('This note is archived.').waitFor();
-    const toast = page.getByRole('status').filter({ hasText: 'Archived Receipts 2026' });
+    const toast = page.locator('.toast').filter({ hasText: 'Archived Receipts 2026' });
     await toast.getByRole('button', { name: 'Undo' }).click();
     await expect.poll(() => pane(page).getByText('This note is archived.').count()).toBe(0);
 
