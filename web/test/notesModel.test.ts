@@ -4,7 +4,13 @@
 
 import { beforeAll, describe, expect, test } from 'vitest';
 import type { VaultRecord } from '../src/core/vault.ts';
-import { notesViewOf, NotesIndex, type FolderNode, type NotesView } from '../src/documents/notes/notesModel.ts';
+import {
+  coreFolderTree,
+  notesViewOf,
+  NotesIndex,
+  type FolderNode,
+  type NotesView,
+} from '../src/documents/notes/notesModel.ts';
 import { parseLocation } from '../src/shell/location.ts';
 import { viewParent } from '../src/shell/router.ts';
 import { loadTestClient } from './coreModule.ts';
@@ -96,5 +102,31 @@ describe('the vault index', () => {
     expect(parent('#/notes/two')).toBe('#/notes?library=all');
     expect(parent('#/notes')).toBeNull();
     expect(parent('#/nowhere')).toBe('#/notes?library=all');
+  });
+});
+
+describe('the tree Back walks up, as the core holds it', () => {
+  test('a note made by the core leads to its folder, that folder to its parent, the root to the library', async () => {
+    const core = await loadTestClient();
+    if (!core.docNew().ok) throw new Error('no vault');
+    let n = 0;
+    const run = (op: string, args: Record<string, unknown>) => {
+      n += 1;
+      const answer = core.op({ opId: `t${String(n)}`, op, args, at: '2026-12-15T10:00:00', actor: { who: 'manual' } });
+      if (!answer.ok) throw new Error(answer.error.message);
+    };
+    run('folder.create', { id: 'folder:trips', tree: 'notes', parent: 'folder:notes-inbox', title: 'Trips' });
+    run('page.create', { type: 'note', id: 'note:rome', title: 'Rome', folder: 'folder:trips' });
+    run('page.create', { type: 'note', id: 'note:oslo', title: 'Oslo', folder: 'folder:trips' });
+    run('page.archive', { id: 'note:oslo' });
+    const tree = coreFolderTree(core);
+    const parent = (hash: string) => viewParent(loc(hash), false, tree);
+    expect(parent('#/notes/rome')).toBe('#/notes/f/trips');
+    // An archived note still has its folder.
+    expect(parent('#/notes/oslo')).toBe('#/notes/f/trips');
+    expect(parent('#/notes/f/trips')).toBe('#/notes/f/notes-inbox');
+    expect(parent('#/notes/f/notes-inbox')).toBe('#/notes?library=all');
+    // Neither a note nor a folder: nowhere to go up to.
+    expect(parent('#/notes/nobody')).toBeNull();
   });
 });

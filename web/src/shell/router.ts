@@ -298,8 +298,8 @@ export class Router {
 // ---- the parent of the current view ---------------------------------------------
 
 /**
- * The key under which a feature derives the `FolderTree` from the vault's
- * records (the registry's `derive`), for the title bar's Back.
+ * The key under which a feature derives the `FolderTree` (the registry's
+ * `derive`, from the workspace's `DeriveState`), for the title bar's Back.
  */
 export const FOLDER_TREE = 'folderTree';
 

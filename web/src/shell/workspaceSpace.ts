@@ -71,6 +71,16 @@ export function baseRegistry(features: readonly Feature[] = []): Registry {
 
 const NO_RECORDS: readonly VaultRecord[] = [];
 
+/**
+ * What a feature's derived values are computed from: the vault's records and
+ * the core's client. A new object per version of the vault, so a derived
+ * value is computed again only when the vault changed.
+ */
+export interface DeriveState {
+  readonly records: readonly VaultRecord[];
+  readonly core: CoreClient;
+}
+
 export interface SpaceView {
   readonly info: VaultInfo | null;
   /** The vault's records, one array per version of the vault. */
@@ -113,6 +123,7 @@ export class WorkspaceSpace {
   private returnFocus: Element | null = null;
   private lastPrefsError: unknown = null;
   private titlebar: TitlebarBinding | null = null;
+  private deriveState: DeriveState | null = null;
 
   readonly handle: ShellHandle;
 
@@ -425,7 +436,10 @@ export class WorkspaceSpace {
   }
 
   parent(): string | null {
-    const tree = this.registry.value(FOLDER_TREE, this.view.records, this.now.getSnapshot().now) as
+    if (this.deriveState?.records !== this.view.records) {
+      this.deriveState = { records: this.view.records, core: this.core };
+    }
+    const tree = this.registry.value(FOLDER_TREE, this.deriveState, this.now.getSnapshot().now) as
       FolderTree | undefined;
     return viewParent(this.router.state.loc, false, tree ?? NO_TREE);
   }

@@ -1,10 +1,10 @@
 // The Notes feature: the Notes page in the rail and the first pane, its folder
 // sidebar, and the tree the title bar's Back walks up.
 
-import type { VaultRecord } from '../../core/vault.ts';
 import type { Feature } from '../../shell/registry.ts';
 import { FOLDER_TREE } from '../../shell/router.ts';
-import { notesIndexOf } from './notesModel.ts';
+import type { DeriveState } from '../../shell/workspaceSpace.ts';
+import { coreFolderTree } from './notesModel.ts';
 import NotesPage from './NotesPage.tsx';
 import NotesSidebar from './NotesSidebar.tsx';
 
@@ -18,7 +18,7 @@ export const notesFeature: Feature = {
   register(registry) {
     registry.page('notes', () => Promise.resolve({ default: NotesPage }));
     registry.pageSidebar('notes', () => Promise.resolve({ default: NotesSidebar }));
-    registry.derive(FOLDER_TREE, (records) => notesIndexOf(records as readonly VaultRecord[]).tree);
+    registry.derive(FOLDER_TREE, (state) => coreFolderTree((state as DeriveState).core));
 
     // ---- the note page's companions: the create sheet ------------------------
     registry.sheet('new', () => import('./CreateSheet.tsx'));

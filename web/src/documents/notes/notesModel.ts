@@ -3,6 +3,7 @@
 // sidebar, and the tree the parent of a view is found in. Pure, so every rule
 // here runs under test without a page.
 
+import type { CoreClient } from '../../core/client.ts';
 import type { VaultRecord } from '../../core/vault.ts';
 import { folderHash, noteHash, type QueryParams, type RouteParams } from '../../shell/location.ts';
 import type { FolderTree } from '../../shell/router.ts';
@@ -139,6 +140,39 @@ function entryOf(record: VaultRecord): DocumentEntry {
     href: noteHash(record.slug),
     folder: text(record.folder) || null,
     updated: text(record.updated),
+  };
+}
+
+/**
+ * The tree Back walks up, as the core holds it: a note found by its slug
+ * (whatever record type carries it) and its folder, and the folders' parents.
+ */
+export function coreFolderTree(core: Pick<CoreClient, 'notesBySlug' | 'recordGet'>): FolderTree {
+  const record = (id: string): VaultRecord | null => {
+    const answer = core.recordGet(id);
+    return answer.ok ? answer.value : null;
+  };
+  const folderOf = (id: string): VaultRecord | null => {
+    const r = record(id);
+    return r?.type === 'folder' ? r : null;
+  };
+  return {
+    noteFolder: (slug) => {
+      const id = core.notesBySlug(slug);
+      if (!id.ok || id.value === null) return undefined;
+      const note = record(id.value);
+      if (note === null) return undefined;
+      const body = typeof note.body === 'object' && note.body !== null ? (note.body as { folder?: unknown }) : {};
+      return text(body.folder) || text(note.folder) || null;
+    },
+    folderParent: (id) => {
+      const folder = folderOf(id);
+      return folder === null ? undefined : text(folder.parent) || null;
+    },
+    isLiveFolder: (id) => {
+      const folder = folderOf(id);
+      return folder !== null && !isArchived(folder);
+    },
   };
 }
 
