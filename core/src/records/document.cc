@@ -445,7 +445,7 @@ std::string writeDocument(const VaultState& state, const Value& rest) {
   state.forEachEntry([&](const VaultState::Entry& e) {
     recs.push_back(&e.text());
     size += e.text().size() + 1;
-    if (const VaultState::BodyEntry* b = state.bodyEntry(e.id)) {
+    if (const VaultState::BodyEntry* b = state.bodyOf(e)) {
       bodies.emplace_back(&e.id, &b->json());
       size += e.id.size() + b->json().size() + 8;
     }

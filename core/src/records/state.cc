@@ -63,6 +63,11 @@ const VaultState::BodyEntry* VaultState::bodyEntry(std::string_view id) const {
   return b ? b->get() : nullptr;
 }
 
+const VaultState::BodyEntry* VaultState::bodyOf(const Entry& entry) const {
+  const BodyPtr* b = bodies_.find(entry.id, entry.bodyHint_);
+  return b ? b->get() : nullptr;
+}
+
 StatePtr VaultState::make(const std::vector<Record>& records,
                           const std::vector<std::pair<std::string, std::string>>& bodies,
                           std::int64_t rev) {

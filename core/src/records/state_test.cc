@@ -134,5 +134,32 @@ TEST(StateMemo, ComputesOncePerState) {
   EXPECT_EQ(t->memo<int>("n", compute), 2);
 }
 
+// The same record entry is shared by states whose bodies differ; each state
+// must still answer its own body, before and after the bodies' table is
+// rebuilt by many changes.
+TEST(BodyOf, AnswersEachStatesOwnBodyForASharedRecord) {
+  StatePtr s0 = stateOf({rec("item:a", "item"), rec("item:b", "item")}, {{"item:a", "A"}});
+  auto bodyOf = [](const StatePtr& s, std::string_view id) -> std::string {
+    const VaultState::BodyEntry* b = s->bodyOf(**s->entry(id));
+    return b ? b->text() : "<none>";
+  };
+  StatePtr s1 = applyChanges(s0, {Change{Change::Kind::body, "item:a", json::Value("A"), json::Value("A2")}});
+  StatePtr s2 = applyChanges(s1, {Change{Change::Kind::body, "item:b", json::Value(), json::Value("B")}});
+  StatePtr s3 = applyChanges(s2, {Change{Change::Kind::body, "item:a", json::Value("A2"), json::Value()}});
+  StatePtr many = s2;
+  for (int i = 0; i < 100; ++i)
+    many = applyChanges(many, {Change{Change::Kind::body, "item:x" + std::to_string(i), json::Value(), json::Value("x")}});
+  struct Case {
+    StatePtr state;
+    const char* a;
+    const char* b;
+  } cases[] = {{s0, "A", "<none>"}, {s1, "A2", "<none>"}, {s2, "A2", "B"}, {s3, "<none>", "B"},
+               {many, "A2", "B"},   {s0, "A", "<none>"},  {many, "A2", "B"}, {s3, "<none>", "B"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(bodyOf(c.state, "item:a"), c.a);
+    EXPECT_EQ(bodyOf(c.state, "item:b"), c.b);
+  }
+}
+
 }  // namespace
 }  // namespace folian::records

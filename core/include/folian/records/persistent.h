@@ -21,6 +21,14 @@ struct StringHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// What a caller of PersistentMap::find may keep beside a key it looks up
+// again and again: the base table the key was found in (held weakly, so a
+// later table can never be mistaken for it) and where the value stood there.
+struct MapHint {
+  std::weak_ptr<const void> base;
+  const void* value = nullptr;
+};
+
 // A map from text keys to values: a shared base table plus a small overlay of
 // later changes (a value, or a tombstone). The overlay is folded into a new
 // base once it grows past a fraction of the base, so lookups stay O(1) on
@@ -44,6 +52,21 @@ class PersistentMap {
     return b == base_->end() ? nullptr : &b->second;
   }
   std::size_t size() const { return size_; }
+
+  // find(key), skipping the base table's lookup while `hint` still names the
+  // current base table.
+  const V* find(std::string_view key, MapHint& hint) const {
+    if (!overlay_->empty()) {
+      auto o = overlay_->find(key);
+      if (o != overlay_->end()) return o->second ? &*o->second : nullptr;
+    }
+    if (hint.base.owner_before(base_) || base_.owner_before(hint.base) || hint.base.expired()) {
+      auto b = base_->find(key);
+      hint.base = base_;
+      hint.value = b == base_->end() ? nullptr : &b->second;
+    }
+    return static_cast<const V*>(hint.value);
+  }
 
   PersistentMap set(std::string key, V value) const {
     PersistentMap out = *this;

@@ -45,7 +45,10 @@ class VaultState {
     const std::string& text() const;
 
    private:
+    friend class VaultState;
     mutable std::optional<std::string> text_;
+    // Where this record's body stood when a state last looked it up.
+    mutable MapHint bodyHint_;
   };
   using EntryPtr = std::shared_ptr<const Entry>;
   struct BodyEntry {
@@ -61,6 +64,9 @@ class VaultState {
     mutable std::optional<std::string> json_;
   };
   const BodyEntry* bodyEntry(std::string_view id) const;
+  // The body of a stored record; repeated calls for the same record are
+  // cheap while the bodies it was found among are unchanged.
+  const BodyEntry* bodyOf(const Entry& entry) const;
   using BodyPtr = std::shared_ptr<const BodyEntry>;
 
   // Builds a state from records in storage order and (identifier, text)
