@@ -79,20 +79,43 @@ SearchTextCache::~SearchTextCache() = default;
 
 const std::vector<NoteView>& noteViews(const VaultState& state) {
   return state.memo<std::vector<NoteView>>("documents.noteViews", [&] {
+    const std::vector<records::Record>& notes = records::recordsWithFacet(state, "body");
     std::vector<NoteView> out;
-    for (const records::Record& r : records::recordsWithFacet(state, "body")) {
-      const Value& body = r["body"];
+    out.reserve(notes.size());
+    for (const records::Record& r : notes) {
+      // One pass over the record's fields and one over its body facet: the
+      // view is made for every note of every new state.
       NoteView v;
-      v.id = r["id"].asString();
-      v.title = records::noteTitle(r);
-      v.slug = body["slug"].isString() ? body["slug"].asString() : r["slug"].asString();
-      v.folder = body["folder"].asString();
-      v.date = body["date"].asString();
-      bool ownNote = body["title"].isString() && records::hasFacet(r, "time");
-      v.event = ownNote ? v.id : r["links"]["about"].asString();
-      v.created = r["created"].asString();
-      v.updated = r["updated"].asString();
-      v.archived = isArchived(r);
+      const Value* body = nullptr;
+      const Value* links = nullptr;
+      const Value* ownSlug = nullptr;
+      const Value* ownTitle = nullptr;
+      bool hasTime = false;
+      std::string_view slug, title;
+      for (const auto& [name, value] : r.members()) {
+        std::string_view key = name;
+        if (key == "id") v.id = value.asString();
+        else if (key == "slug") slug = value.asString();
+        else if (key == "title") title = value.asString();
+        else if (key == "created") v.created = value.asString();
+        else if (key == "updated") v.updated = value.asString();
+        else if (key == "archived") v.archived = !value.isNull();
+        else if (key == "body") body = &value;
+        else if (key == "links") links = &value;
+        else if (key == "time") hasTime = !value.isNull();
+      }
+      for (const auto& [name, value] : body->members()) {
+        std::string_view key = name;
+        if (key == "folder") v.folder = value.asString();
+        else if (key == "date") v.date = value.asString();
+        else if (key == "slug") ownSlug = &value;
+        else if (key == "title") ownTitle = &value;
+      }
+      bool titled = ownTitle && ownTitle->isString() && !ownTitle->asString().empty();
+      v.title = titled ? ownTitle->asString() : std::string(title);
+      v.slug = ownSlug && ownSlug->isString() ? ownSlug->asString() : std::string(slug);
+      bool ownNote = ownTitle && ownTitle->isString() && hasTime;
+      v.event = ownNote ? v.id : (links ? (*links)["about"].asString() : std::string());
       v.record = r;
       out.push_back(std::move(v));
     }
@@ -303,31 +326,113 @@ struct Doc {
 constexpr std::size_t kSorts = 3;
 std::size_t sortIndex(LibrarySort s) { return static_cast<std::size_t>(s); }
 
+// One sort of the listed documents: the order, each document's place in it,
+// and the order within each category.
+struct Sorted {
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> rank;
+  std::array<std::vector<std::uint32_t>, kCategories.size()> byCategory;
+};
+
+// The library of one state and one attachments list. The sorts other than
+// the default one and the search postings are built on their first use, so
+// a state change that is followed only by plain lists pays for no more.
 struct LibraryIndex {
-  std::vector<Doc> docs;  // the listed documents, in storage order
-  std::unordered_map<std::string, std::uint32_t> byId;
-  std::array<std::vector<std::uint32_t>, kSorts> order;
-  std::array<std::vector<std::uint32_t>, kSorts> rank;
-  std::array<std::array<std::vector<std::uint32_t>, kSorts>, kCategories.size()> byCategory;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> byFolder;  // storage order
-  mutable std::unordered_map<std::string, std::array<std::optional<std::vector<std::uint32_t>>, kSorts>>
-      folderSorted;
-  GramIndex grams;
+  std::vector<Doc> docs;  // the listed documents, most recently updated first
+  std::vector<std::uint32_t> storagePos;  // each document's place in storage order
+  // Keys view the note views' own texts, which live as long as the state.
+  std::unordered_map<std::string_view, std::uint32_t> byId;
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> byFolder;
+  std::array<std::size_t, kCategories.size()> categoryCount{};
   std::uint64_t storageBytes = 0;
+
+  const Sorted& sorted(LibrarySort sort) const {
+    auto& slot = sorts_[sortIndex(sort)];
+    if (!slot) slot = makeSorted(sort);
+    return *slot;
+  }
+
+  const GramIndex& grams() const {
+    if (!grams_) {
+      grams_.emplace();
+      std::vector<const std::string*> texts;
+      texts.reserve(docs.size());
+      std::size_t bytes = 0;
+      for (const Doc& d : docs) {
+        texts.push_back(&d.core->search);
+        bytes += d.core->search.size();
+      }
+      grams_->build(texts);
+      // The texts once more, side by side in document order, so testing the
+      // candidates of a search (which come in that order) reads memory in
+      // one direction.
+      arena_.reserve(bytes);
+      textStart_.reserve(docs.size() + 1);
+      for (const Doc& d : docs) {
+        textStart_.push_back(arena_.size());
+        arena_ += d.core->search;
+      }
+      textStart_.push_back(arena_.size());
+    }
+    return *grams_;
+  }
+
+  // Whether the document's search text contains `q`; grams() has been built.
+  bool contains(std::uint32_t d, std::string_view q) const {
+    std::string_view text(arena_.data() + textStart_[d], textStart_[d + 1] - textStart_[d]);
+    return text.find(q) != std::string_view::npos;
+  }
 
   const std::vector<std::uint32_t>& folderOrder(const std::string& folder, LibrarySort sort) const {
     static const std::vector<std::uint32_t> kEmpty;
     auto it = byFolder.find(folder);
     if (it == byFolder.end()) return kEmpty;
-    auto& slot = folderSorted[folder][sortIndex(sort)];
+    auto& slot = folderSorted_[folder][sortIndex(sort)];
     if (!slot) {
       std::vector<std::uint32_t> list = it->second;
-      const auto& r = rank[sortIndex(sort)];
-      std::sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) { return r[a] < r[b]; });
+      if (sort != LibrarySort::recent) {
+        const auto& r = sorted(sort).rank;
+        std::sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) { return r[a] < r[b]; });
+      }
       slot = std::move(list);
     }
     return *slot;
   }
+
+ private:
+  Sorted makeSorted(LibrarySort sort) const {
+    Sorted out;
+    std::size_t n = docs.size();
+    out.order.resize(n);
+    for (std::uint32_t d = 0; d < n; ++d) out.order[d] = d;
+    if (sort == LibrarySort::title) {
+      std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const DocCore& x = *docs[a].core;
+        const DocCore& y = *docs[b].core;
+        if (x.titleKey != y.titleKey) return x.titleKey < y.titleKey;
+        if (x.title != y.title) return x.title < y.title;
+        return storagePos[a] < storagePos[b];
+      });
+    } else if (sort == LibrarySort::added) {
+      std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const NoteView& x = *docs[a].view;
+        const NoteView& y = *docs[b].view;
+        if (x.created != y.created) return x.created > y.created;
+        return x.id > y.id;
+      });
+    }
+    out.rank.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) out.rank[out.order[i]] = i;
+    for (std::uint32_t d : out.order) out.byCategory[static_cast<std::size_t>(docs[d].core->category)].push_back(d);
+    return out;
+  }
+
+  mutable std::array<std::optional<Sorted>, kSorts> sorts_;
+  mutable std::optional<GramIndex> grams_;
+  mutable std::string arena_;
+  mutable std::vector<std::size_t> textStart_;
+  mutable std::unordered_map<std::string, std::array<std::optional<std::vector<std::uint32_t>>, kSorts>>
+      folderSorted_;
 };
 
 struct Starred {
@@ -406,49 +511,35 @@ std::shared_ptr<const LibraryIndex> buildIndex(const VaultState& state, const Va
     } else {
       core = makeCore(state, v, at.names);
     }
-    auto d = static_cast<std::uint32_t>(index->docs.size());
-    index->byId.emplace(v.id, d);
-    index->byFolder[v.folder].push_back(d);
     index->docs.push_back(Doc{&v, std::move(core), at.count ? kindLabel(at.firstMime) : "FILE", at.count});
   }
   if (cache)
     std::erase_if(cache->entries(), [&](const auto& e) { return e.second->generation != generation; });
 
-  const auto& docs = index->docs;
-  std::size_t n = docs.size();
-  for (std::size_t s = 0; s < kSorts; ++s) {
-    std::vector<std::uint32_t>& order = index->order[s];
-    order.resize(n);
-    for (std::uint32_t d = 0; d < n; ++d) order[d] = d;
-    auto sort = static_cast<LibrarySort>(s);
-    if (sort == LibrarySort::recent) {
-      std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return docs[a].view->updated > docs[b].view->updated;
-      });
-    } else if (sort == LibrarySort::title) {
-      std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const DocCore& x = *docs[a].core;
-        const DocCore& y = *docs[b].core;
-        if (x.titleKey != y.titleKey) return x.titleKey < y.titleKey;
-        return x.title < y.title;
-      });
-    } else {
-      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const NoteView& x = *docs[a].view;
-        const NoteView& y = *docs[b].view;
-        if (x.created != y.created) return x.created > y.created;
-        return x.id > y.id;
-      });
-    }
-    index->rank[s].resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) index->rank[s][order[i]] = i;
-    for (std::uint32_t d : order) index->byCategory[static_cast<std::size_t>(docs[d].core->category)][s].push_back(d);
+  // Documents are numbered in the default order (most recently updated
+  // first, ties in storage order), so every posting list is already sorted
+  // for it and a search's first page is the head of its list.
+  std::size_t n = index->docs.size();
+  {
+    std::vector<std::uint32_t> byUpdate(n);
+    for (std::uint32_t d = 0; d < n; ++d) byUpdate[d] = d;
+    const auto& stored = index->docs;
+    std::stable_sort(byUpdate.begin(), byUpdate.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return stored[a].view->updated > stored[b].view->updated;
+    });
+    std::vector<Doc> sorted;
+    sorted.reserve(n);
+    for (std::uint32_t d : byUpdate) sorted.push_back(std::move(index->docs[d]));
+    index->docs = std::move(sorted);
+    index->storagePos.resize(n);
+    for (std::uint32_t d = 0; d < n; ++d) index->storagePos[d] = byUpdate[d];
   }
-
-  std::vector<const std::string*> texts;
-  texts.reserve(n);
-  for (const Doc& d : docs) texts.push_back(&d.core->search);
-  index->grams.build(texts);
+  const auto& docs = index->docs;
+  for (std::uint32_t d = 0; d < n; ++d) {
+    index->byId.emplace(docs[d].view->id, d);
+    index->byFolder[docs[d].view->folder].push_back(d);
+  }
+  for (const Doc& d : docs) ++index->categoryCount[static_cast<std::size_t>(d.core->category)];
   return index;
 }
 
@@ -460,7 +551,7 @@ std::shared_ptr<const Starred> buildStarred(const VaultState& state, const Libra
     if (b["kind"].asString() != "note") continue;
     const records::Record* target = records::findRecord(state, b["target"].asString());
     if (!target) continue;
-    auto it = index.byId.find((*target)["id"].asString());
+    auto it = index.byId.find(std::string_view((*target)["id"].asString()));
     if (it == index.byId.end() || starred->flag[it->second]) continue;
     starred->flag[it->second] = true;
     starred->docs.push_back(it->second);
@@ -520,7 +611,6 @@ Page sliceOf(const std::vector<std::uint32_t>& list, std::size_t offset, std::si
 Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size_t offset, std::size_t limit) {
   const LibraryIndex& index = lib.index;
   if (f.category == -2) return Page{};
-  std::size_t s = sortIndex(sort);
 
   // Without search text or stars the sorted lists answer directly.
   if (f.query.empty() && !f.starredOnly) {
@@ -532,12 +622,13 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
         if (index.docs[d].core->category == f.category) kept.push_back(d);
       return sliceOf(kept, offset, limit);
     }
-    if (f.category >= 0) return sliceOf(index.byCategory[static_cast<std::size_t>(f.category)][s], offset, limit);
-    return sliceOf(index.order[s], offset, limit);
+    const Sorted& sorted = index.sorted(sort);
+    if (f.category >= 0) return sliceOf(sorted.byCategory[static_cast<std::size_t>(f.category)], offset, limit);
+    return sliceOf(sorted.order, offset, limit);
   }
 
   // Otherwise walk the shortest list that holds every match and test each.
-  std::span<const std::uint32_t> driver = index.order[0];
+  std::span<const std::uint32_t> driver;
   enum class Source { all, search, starred, folder, category } source = Source::all;
   auto consider = [&](std::span<const std::uint32_t> list, Source from) {
     if (source == Source::all || list.size() < driver.size()) {
@@ -547,7 +638,7 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
   };
   bool exactSearch = false;
   if (!f.query.empty()) {
-    auto [list, exact] = index.grams.candidates(f.query);
+    auto [list, exact] = index.grams().candidates(f.query);
     consider(list, Source::search);
     exactSearch = exact;
   }
@@ -557,7 +648,34 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
     if (it == index.byFolder.end()) return Page{};
     consider(it->second, Source::folder);
   }
-  if (f.category >= 0) consider(index.byCategory[static_cast<std::size_t>(f.category)][0], Source::category);
+  if (f.category >= 0)
+    consider(index.sorted(LibrarySort::recent).byCategory[static_cast<std::size_t>(f.category)], Source::category);
+
+  // A short search alone has an exact list, so its size is the count; when
+  // it holds most documents, walking the sorted order finds a page sooner
+  // than sorting the whole list.
+  if (source == Source::search && exactSearch && !f.starredOnly && f.folder.empty() && f.category < 0) {
+    Page p;
+    p.count = driver.size();
+    std::size_t end = pageEnd(offset, limit, driver.size());
+    std::size_t n = index.docs.size();
+    if (offset >= end) return p;
+    if (sort == LibrarySort::recent) {
+      p.docs.assign(driver.begin() + static_cast<std::ptrdiff_t>(offset),
+                    driver.begin() + static_cast<std::ptrdiff_t>(end));
+      return p;
+    }
+    if (static_cast<double>(driver.size()) * static_cast<double>(driver.size()) >=
+        static_cast<double>(end) * static_cast<double>(n)) {
+      std::size_t seen = 0;
+      for (std::uint32_t d : index.sorted(sort).order) {
+        if (!index.contains(d, f.query)) continue;
+        if (seen++ >= offset) p.docs.push_back(d);
+        if (seen == end) break;
+      }
+      return p;
+    }
+  }
 
   std::vector<std::uint32_t> matches;
   for (std::uint32_t d : driver) {
@@ -565,16 +683,20 @@ Page selectDocs(const Library& lib, const Filter& f, LibrarySort sort, std::size
     if (f.starredOnly && source != Source::starred && !lib.starred.flag[d]) continue;
     if (!f.folder.empty() && source != Source::folder && doc.view->folder != f.folder) continue;
     if (f.category >= 0 && source != Source::category && doc.core->category != f.category) continue;
-    if (!f.query.empty() && !(source == Source::search && exactSearch) &&
-        doc.core->search.find(f.query) == std::string::npos)
-      continue;
+    if (!f.query.empty() && !(source == Source::search && exactSearch) && !index.contains(d, f.query)) continue;
     matches.push_back(d);
   }
   Page p;
   p.count = matches.size();
   std::size_t end = pageEnd(offset, limit, matches.size());
   if (offset >= end) return p;
-  const auto& r = index.rank[s];
+  if (sort == LibrarySort::recent && source != Source::starred) {
+    // Every list but the stars is numbered in this order already.
+    p.docs.assign(matches.begin() + static_cast<std::ptrdiff_t>(offset),
+                  matches.begin() + static_cast<std::ptrdiff_t>(end));
+    return p;
+  }
+  const auto& r = index.sorted(sort).rank;
   auto byRank = [&](std::uint32_t a, std::uint32_t b) { return r[a] < r[b]; };
   std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(end), matches.end(), byRank);
   p.docs.assign(matches.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -643,15 +765,42 @@ const std::vector<FolderEntry>& folderTree(const VaultState& state) {
     std::vector<FolderEntry> out;
     std::unordered_set<std::string> seen;
     std::vector<std::pair<const Keyed*, std::size_t>> stack;
+    auto walk = [&] {
+      while (!stack.empty()) {
+        auto [k, level] = stack.back();
+        stack.pop_back();
+        if (!seen.insert(k->id).second || isArchived(*k->record)) continue;
+        out.push_back(FolderEntry{k->record, level});
+        auto it = children.find(k->id);
+        if (it == children.end()) continue;
+        for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.emplace_back(&*c, level + 1);
+      }
+    };
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(&*it, 0);
-    while (!stack.empty()) {
-      auto [k, level] = stack.back();
-      stack.pop_back();
-      if (!seen.insert(k->id).second || isArchived(*k->record)) continue;
-      out.push_back(FolderEntry{k->record, level});
-      auto it = children.find(k->id);
-      if (it == children.end()) continue;
-      for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.emplace_back(&*c, level + 1);
+    walk();
+
+    // Folders whose parents run in a circle never meet the root level; so
+    // that none of them goes missing, the first of them by title starts a
+    // tree of its own, unless an archived folder lies above it.
+    std::vector<const Keyed*> rest;
+    for (const auto& [_, list] : children)
+      for (const Keyed& k : list)
+        if (!seen.count(k.id)) rest.push_back(&k);
+    std::sort(rest.begin(), rest.end(), [&](const Keyed* a, const Keyed* b) { return byTitle(*a, *b); });
+    auto hidden = [&](const Keyed* k) {
+      std::unordered_set<std::string> chain;
+      std::string id = k->id;
+      while (notes.count(id) && chain.insert(id).second) {
+        const records::Record& f = *notes.at(id);
+        if (isArchived(f)) return true;
+        id = f["parent"].asString();
+      }
+      return false;
+    };
+    for (const Keyed* k : rest) {
+      if (seen.count(k->id) || hidden(k)) continue;
+      stack.emplace_back(k, 0);
+      walk();
     }
     return out;
   });
@@ -733,7 +882,7 @@ SidebarResult librarySidebar(const VaultState& state, const Value& notebook, Sea
     out.heading = "Categories";
     out.label = "Document categories";
     for (std::size_t c = 0; c < kCategories.size(); ++c) {
-      std::size_t count = lib.index.byCategory[c][0].size();
+      std::size_t count = lib.index.categoryCount[c];
       bool routed = q.category == kCategories[c].key;
       if ((count == 0 && !routed) || (searching && !contains(kCategories[c].plural))) continue;
       rows.push_back(Value(json::Members{{"category", Value(kCategories[c].key)},

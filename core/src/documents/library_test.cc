@@ -135,5 +135,76 @@ TEST(LibrarySearch, AgreesWithAPlainSubstringTest) {
   }
 }
 
+// A document's search text is kept while its record and attachment names
+// stay the same, made again when either changes, and dropped once the
+// document is no longer listed.
+TEST(LibrarySearch, KeepsSearchTextsOnlyForUnchangedListedDocuments) {
+  auto note = [](const std::string& id, const std::string& title, const std::string& extra = "") {
+    return rec(id, "item", R"("title":")" + title + R"(","body":{"folder":"folder:x"})" + extra);
+  };
+  records::StatePtr first = stateOf({note("note:a", "Alpha"), note("note:b", "Beta"), note("note:c", "Gamma")});
+  json::Value notebook;
+  SearchTextCache cache;
+  ListQuery q;
+  libraryList(*first, notebook, &cache, q);
+  ASSERT_EQ(cache.entries().size(), 3u);
+  auto a = cache.entries().at("note:a");
+  auto b = cache.entries().at("note:b");
+
+  records::Change rename{records::Change::Kind::rec, "note:b", json::Value(), note("note:b", "Bravo")};
+  records::Change archive{
+      records::Change::Kind::rec, "note:c", json::Value(),
+      json::withMember(note("note:c", "Gamma"), "archived", json::Value("2026-12-15T10:00:00"))};
+  records::StatePtr second = records::applyChanges(first, {rename, archive});
+  q.query = "bravo";
+  ListResult found = libraryList(*second, notebook, &cache, q);
+  ASSERT_EQ(found.count, 1u);
+  EXPECT_EQ(found.rows[0]["id"].asString(), "note:b");
+  EXPECT_EQ(cache.entries().at("note:a"), a);
+  EXPECT_NE(cache.entries().at("note:b"), b);
+  EXPECT_EQ(cache.entries().count("note:c"), 0u);
+
+  // New attachment names make the text again even though the record stayed.
+  json::Value withFile = json::Value::object(
+      {{"attachments", json::Value::array({json::Value::object(
+                           {{"id", "f1"}, {"note", "note:a"}, {"name", "Receipt.pdf"}, {"mime", "application/pdf"},
+                            {"size", 3}})})}});
+  q.query = "RECEIPT";
+  ListResult byFile = libraryList(*second, withFile, &cache, q);
+  ASSERT_EQ(byFile.count, 1u);
+  EXPECT_EQ(byFile.rows[0]["kind"].asString(), "PDF");
+  EXPECT_NE(cache.entries().at("note:a"), a);
+}
+
+// Every non-archived Notes folder shows exactly once, even when its parents
+// are missing or run in a circle; an archived folder hides its sub-folders.
+TEST(LibrarySidebar, ShowsEveryFolderOnceWhateverItsParents) {
+  auto folder = [](const std::string& id, const std::string& title, const std::string& parent,
+                   const std::string& extra = "") {
+    return rec(id, "folder",
+               R"("title":")" + title + R"(","tree":"notes","parent":)" +
+                   (parent.empty() ? std::string("null") : "\"" + parent + "\"") + R"(,"dir":"d","locked":false)" +
+                   extra);
+  };
+  records::StatePtr state = stateOf({
+      folder("folder:root", "Vault", ""),
+      folder("folder:y", "Ya", "folder:x"),
+      folder("folder:x", "Xa", "folder:y"),
+      folder("folder:old", "Old", "folder:root", R"(,"archived":"2026-01-01T00:00:00")"),
+      folder("folder:under", "Under old", "folder:old"),
+      folder("folder:stray", "Stray", "folder:gone"),
+      folder("folder:loop", "Loop", "folder:loop"),
+      rec("folder:wiki", "folder", R"("title":"Wiki","tree":"wiki","parent":null,"dir":"w","locked":false)"),
+  });
+  SidebarQuery q;
+  q.mode = "folders";
+  SidebarResult r = librarySidebar(*state, json::Value(), nullptr, q);
+  std::vector<std::pair<std::string, double>> shown;
+  for (const json::Value& row : r.rows) shown.emplace_back(row["title"].asString(), row["level"].asNumber());
+  std::vector<std::pair<std::string, double>> expected = {
+      {"Loop", 0}, {"Stray", 0}, {"Vault", 0}, {"Xa", 0}, {"Ya", 1}};
+  EXPECT_EQ(shown, expected);
+}
+
 }  // namespace
 }  // namespace folian::documents
