@@ -9,6 +9,9 @@ std::u16string toUtf16(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    // Runs of ASCII, most of any text, are widened without decoding.
+    while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80) out.push_back(utf8[pos++]);
+    if (pos == utf8.size()) break;
     char32_t cp = unicode::nextCodePoint(utf8, pos);
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -64,8 +67,6 @@ char32_t codePointAt(U16 text, std::size_t i) {
     return 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
   return c;
 }
-
-bool isSpace(char32_t c) { return unicode::isWhiteSpace(c); }
 
 bool isWordChar(char32_t c) {
   if (c < 0x80) return unicode::isAsciiWordChar(c);
