@@ -80,11 +80,14 @@ std::string Session::callWith(const std::function<Result<Answer>(SessionState&)>
     out += ':';
     json::writeTo(value, out);
   }
-  for (const auto& [key, text] : result->raw) {
+  std::size_t rawSize = 0;
+  for (const RawField& field : result->raw) rawSize += field.key.size() + field.size + 4;  // ,"key":
+  out.reserve(out.size() + rawSize + 1);
+  for (const RawField& field : result->raw) {
     out += ',';
-    json::writeTo(Value(key), out);
+    json::writeTo(Value(field.key), out);
     out += ':';
-    out += text;
+    field.write(out);
   }
   out += '}';
   return out;
