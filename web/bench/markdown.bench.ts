@@ -135,7 +135,14 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
     const met = ratio <= GOAL;
     if (!met) missed++;
     rows.push(
-      columns(name, format(core), format(js), `${ratio.toFixed(2)}x`, `<= ${GOAL.toFixed(2)}x`, met ? 'met' : 'NOT MET'),
+      columns(
+        name,
+        format(core),
+        format(js),
+        `${ratio.toFixed(2)}x`,
+        `<= ${GOAL.toFixed(2)}x`,
+        met ? 'met' : 'NOT MET',
+      ),
     );
   }
   const lines = [

@@ -3,6 +3,8 @@
 // wasm or stdin.
 #include "folian/api.h"
 
+#include <unordered_map>
+
 #include "api/commands.h"
 #include "api/session_state.h"
 
@@ -27,6 +29,18 @@ const CommandTable& commands() {
     return t;
   }();
   return table;
+}
+
+// The command of that name, found by hashing rather than by comparing the
+// name with each of the table's commands in turn.
+const Command* commandNamed(std::string_view name) {
+  static const std::unordered_map<std::string_view, const Command*> byName = [] {
+    std::unordered_map<std::string_view, const Command*> m;
+    for (const Command& c : commands()) m.emplace(c.name, &c);  // the first of a name wins, as before
+    return m;
+  }();
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 std::string errorResponse(const OpError& e) {
@@ -100,10 +114,8 @@ std::string Session::call(std::string_view request) {
   if (!req.isObject()) return errorResponse(OpError::invalid("A request must be a JSON object."));
   const Value* cmd = req.find("cmd");
   if (!cmd || !cmd->isString()) return errorResponse(fieldError("cmd", "a string"));
-  for (const Command& c : commands()) {
-    if (c.name != cmd->asString()) continue;
-    return callWith([&](SessionState& session) { return c.handler(req, session); });
-  }
+  if (const Command* c = commandNamed(cmd->asString()))
+    return callWith([&](SessionState& session) { return c->handler(req, session); });
   return errorResponse(
       OpError::invalid("Unknown command “" + cmd->asString() + "”.", std::string("cmd")));
 }
