@@ -482,21 +482,26 @@ json::Array readBlocks(std::string_view text, const ReadOptions& options) {
   U16 kept = prefixUnits(source, kMaxTextLength);
   const bool cut = kept.size() < source.size();
 
-  // CR LF and CR end lines as LF does.
+  // CR LF and CR end lines as LF does; a text without CR is read where it is.
   std::u16string normal;
-  normal.reserve(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i] == '\r') {
-      normal.push_back('\n');
-      if (i + 1 < kept.size() && kept[i + 1] == '\n') ++i;
-    } else {
-      normal.push_back(kept[i]);
+  U16 all = kept;
+  if (kept.find(u'\r') != U16::npos) {
+    normal.resize(kept.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i] == '\r') {
+        normal[n++] = '\n';
+        if (i + 1 < kept.size() && kept[i + 1] == '\n') ++i;
+      } else {
+        normal[n++] = kept[i];
+      }
     }
+    normal.resize(n);
+    all = normal;
   }
   Lines lines;
   for (std::size_t start = 0, index = 0;; ++index) {
-    std::size_t nl = normal.find(u'\n', start);
-    U16 all(normal);
+    std::size_t nl = all.find(u'\n', start);
     lines.emplace_back(all.substr(start, nl == U16::npos ? U16::npos : nl - start), index);
     if (nl == U16::npos) break;
     start = nl + 1;
