@@ -1,8 +1,9 @@
 // The vault state at size: loading a generated vault of 20,000 records and
-// 2,000 bodies (about 15 MB) against a bare DOM parse of the same bytes; a
+// 2,000 bodies (18.2 MB) against a bare DOM parse of the same bytes; a
 // one-record operation plus writing the document against writing it from
-// scratch; the operation alone at 20,000 records against 1,000; and the
-// state's memory against the document's size.
+// scratch; the operation alone at 20,000 records against 1,000; doc.get with
+// the C library's allocator as it comes against large blocks kept unmapped;
+// and the state's memory against the document's size.
 #include <malloc.h>
 
 #include <cstdio>
