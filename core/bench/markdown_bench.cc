@@ -56,9 +56,21 @@ const std::vector<Input>& inputs() {
       {"open_links",
        [](std::size_t n) { return repeat(n, [](std::size_t) { return "[a](b ![c]( [[d|"; }); }},
       {"nested_quote", [](std::size_t n) { return std::string(n - 2, '>') + " x"; }},
+      {"quote_lines",
+       [](std::size_t n) {
+         return repeat(n, [](std::size_t i) {
+           std::string line;
+           for (std::size_t k = 0; k <= i % 40; ++k) line += "> ";
+           return line + "x\n";
+         });
+       }},
       {"nested_list",
        [](std::size_t n) {
          return repeat(n, [](std::size_t i) { return std::string(2 * (i % 1000), ' ') + "- x\n"; });
+       }},
+      {"list_steps",
+       [](std::size_t n) {
+         return repeat(n, [](std::size_t i) { return std::string(i % 200, ' ') + "- x\n"; });
        }},
       {"references",
        [](std::size_t n) {

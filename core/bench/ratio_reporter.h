@@ -1,5 +1,7 @@
-// A console reporter that also remembers each benchmark's time per iteration,
-// so a run can end with ratios between benchmarks measured side by side.
+// A console reporter that also remembers each benchmark's CPU time per
+// iteration, so a run can end with ratios between benchmarks measured side by
+// side. The benchmarks are single-threaded, and on a busy machine wall time
+// mostly measures the other processes.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,14 +19,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
 
   // Prints "<label>: <numerator> / <denominator> = <ratio>" for each pair
   // that ran.
   void printRatios(const std::vector<std::pair<std::string, std::string>>& pairs) const {
-    std::printf("\nRatios (time per iteration, measured in this run):\n");
+    std::printf("\nRatios (CPU time per iteration, measured in this run):\n");
     for (const auto& [num, den] : pairs) {
       auto a = times_.find(num);
       auto b = times_.find(den);

@@ -1,8 +1,9 @@
 // The vault state at size: loading a generated vault of 20,000 records and
-// 2,000 bodies (about 15 MB) against a bare DOM parse of the same bytes; a
+// 2,000 bodies (18.2 MB) against a bare DOM parse of the same bytes; a
 // one-record operation plus writing the document against writing it from
-// scratch; the operation alone at 20,000 records against 1,000; and the
-// state's memory against the document's size.
+// scratch; the operation alone at 20,000 records against 1,000; doc.get with
+// the C library's allocator as it comes against large blocks kept unmapped;
+// and the state's memory against the document's size.
 #include <malloc.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include <rapidjson/document.h>
 
+#include "folian/api.h"
 #include "folian/engine/engine.h"
 #include "folian/json.h"
 #include "folian/records/document.h"
@@ -156,6 +158,29 @@ void BM_OpAt1000(benchmark::State& state) { opAlone(state, smallVault()); }
 BENCHMARK(BM_OpAt20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpAt1000)->Unit(benchmark::kMicrosecond);
 
+// The whole document as a doc.get answer through the command interface, with
+// the C library's allocator as it comes, and again after large blocks stop
+// being mapped afresh for each answer: writing the answer into one buffer
+// of its final size makes the two equal.
+void docGet(benchmark::State& state) {
+  folian::api::Session session;
+  std::string loaded = session.loadDocumentBytes(bigVault());
+  if (loaded.rfind("{\"ok\":true", 0) != 0) {
+    state.SkipWithError(loaded.c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(session.call(R"({"cmd":"doc.get"})").size());
+}
+void BM_DocGet(benchmark::State& state) { docGet(state); }
+void BM_DocGetUnmapped(benchmark::State& state) {
+  // Stays in force for the rest of the run, so this runs last.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  docGet(state);
+}
+BENCHMARK(BM_DocGet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocGetUnmapped)->Unit(benchmark::kMillisecond);
+
 void printMemoryRatio() {
   const std::string& text = bigVault();
   malloc_trim(0);
@@ -176,7 +201,8 @@ int main(int argc, char** argv) {
   int status = folian::bench::runWithRatios(argc, argv,
                                             {{"BM_DocLoad", "BM_RapidjsonParse"},
                                              {"BM_OpPlusWrite", "BM_WriteFromScratch"},
-                                             {"BM_OpAt20000", "BM_OpAt1000"}});
+                                             {"BM_OpAt20000", "BM_OpAt1000"},
+                                             {"BM_DocGet", "BM_DocGetUnmapped"}});
   printMemoryRatio();
   return status;
 }

@@ -55,5 +55,27 @@ TEST(SharedCases, AnswersEveryCaseOfEveryFile) {
   }
 }
 
+// The byte-level read of a text answers each md.blocks case of the markdown
+// file exactly as the JSON command does.
+TEST(SharedCases, MarkdownBlocksFromBytesAnswerAsTheCommand) {
+  auto file = json::parse(readFile(std::filesystem::path(FOLIAN_CASES_DIR) / "markdown.json"));
+  ASSERT_TRUE(file.ok()) << file.error().message;
+  api::Session session;
+  int read = 0;
+  for (const json::Value& c : (*file)["cases"].items()) {
+    const json::Value& request = c["request"];
+    const json::Value* foreign = request.find("foreign");
+    if (request["cmd"].asString() != "md.blocks" || !request["text"].isString() ||
+        (foreign && !foreign->isBool()))
+      continue;
+    ++read;
+    std::string response = session.markdownBlocksBytes(request["text"].asString(), foreign && foreign->asBool());
+    auto actual = json::parse(response);
+    ASSERT_TRUE(actual.ok()) << c["name"].asString() << ": " << response;
+    EXPECT_TRUE(json::deepEqual(*actual, c["response"])) << c["name"].asString() << "\n  actual: " << response;
+  }
+  EXPECT_GT(read, 0);
+}
+
 }  // namespace
 }  // namespace folian

@@ -56,6 +56,15 @@ const char* folian_load_document(Session* session, const char* bytes, std::uint3
   return session->response.data();
 }
 
+// Reads a text given as UTF-8 bytes to block nodes; answers like md.blocks
+// with that text and `foreign` (0 or 1), without a JSON request around it.
+FOLIAN_EXPORT(folian_md_blocks)
+const char* folian_md_blocks(Session* session, const char* bytes, std::uint32_t length, std::uint32_t foreign) {
+  if (!session) return nullptr;
+  session->response = session->api.markdownBlocksBytes(std::string_view(bytes, bytes ? length : 0), foreign != 0);
+  return session->response.data();
+}
+
 // The loaded document's plaintext bytes (length from folian_response_length),
 // or null before a load. Valid until the session's next call.
 FOLIAN_EXPORT(folian_document) const char* folian_document(Session* session) {

@@ -1,61 +1,156 @@
-// Reading a 1 MiB note with the core, through the wasm boundary and back as
-// nodes, against a CommonMark reader written in JavaScript reading the same
-// text to its token list. For scale only: the two readers differ in what they
-// accept and return. Prints median times and their ratio; timing is never asserted.
+// Reading with the core, through the wasm boundary and back as nodes, against
+// a CommonMark reader written in JavaScript reading the same text to its token
+// list: an ordinary 1 MiB note, the adversarial texts of the native benchmark
+// (core/bench/markdown_bench.cc, same shapes) at 100 KiB and 1 MiB, and every
+// fuzz seed. The two readers differ in what they accept and return, so the
+// ratio is the price of reading a text in the core rather than in JavaScript.
+// Each time is the median CPU time of several runs, taken side by side in this
+// run; timing is never asserted.
 
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
 import MarkdownIt from 'markdown-it';
 import { test } from 'vitest';
 import { CoreClient } from '../src/core/client.ts';
-import { coreWasmBytes } from '../test/coreModule.ts';
+import { coreWasmBytes, repoRoot } from '../test/coreModule.ts';
 
-const SIZE = 1 << 20;
+const MIB = 1 << 20;
+// The most the core may take per text against the JavaScript reader.
+const GOAL = 1;
+
+/** Repeats `unit(i)` for i = 0, 1, … until the text has `size` characters. */
+function repeat(size: number, unit: (i: number) => string): string {
+  const parts: string[] = [];
+  let length = 0;
+  for (let i = 0; length < size; i++) {
+    const part = unit(i);
+    parts.push(part);
+    length += part.length;
+  }
+  return parts.join('').slice(0, size);
+}
 
 function note(size: number): string {
-  let text = '';
-  for (let i = 0; text.length < size; i++) {
-    text +=
+  return repeat(
+    size,
+    (i) =>
       `## Section ${String(i)}\n\nSome *emphasis*, **strong** and \`code\` with [a link](https://x.example/${String(i)}) ` +
       `and [[Page ${String(i % 50)}]], @ana, #garden and 3/26.\nA second line of the paragraph.\n\n` +
       '- [ ] task one\n- [x] task two\n  nested text\n\n' +
       '> [!note] Remember\n> quoted ~~old~~ text\n\n' +
       '| Item | Amount |\n|:--|--:|\n| Bees | 12,50 € |\n| Wax | 3 |\n\n' +
-      '```\nlet x = 1;\n```\n\n';
-  }
-  return text.slice(0, size);
+      '```\nlet x = 1;\n```\n\n',
+  );
 }
 
-/** Median milliseconds of `rounds` runs after two warm-up runs. */
-function median(fn: () => unknown, rounds = 9): number {
-  fn();
-  fn();
-  const times: number[] = [];
+// The same shapes as the native benchmark's inputs.
+const ADVERSARIAL: [string, (size: number) => string][] = [
+  ['backticks', (n) => '`'.repeat(n)],
+  ['backtick_runs', (n) => repeat(n, (i) => '`'.repeat((i % 64) + 1) + 'a')],
+  ['asterisks', (n) => 'x ' + '*'.repeat(n - 2)],
+  ['open_emphasis', (n) => repeat(n, () => '*a _b **c __d ~~e ')],
+  ['brackets', (n) => '['.repeat(n)],
+  ['open_links', (n) => repeat(n, () => '[a](b ![c]( [[d|')],
+  ['nested_quote', (n) => '>'.repeat(n - 2) + ' x'],
+  ['quote_lines', (n) => repeat(n, (i) => '> '.repeat((i % 40) + 1) + 'x\n')],
+  ['nested_list', (n) => repeat(n, (i) => ' '.repeat(2 * (i % 1000)) + '- x\n')],
+  ['list_steps', (n) => repeat(n, (i) => ' '.repeat(i % 200) + '- x\n')],
+  ['references', (n) => repeat(n, () => '@ana #tag 12/26 http://a.b/c ')],
+  ['bare_schemes', (n) => repeat(n, () => 'http://')],
+  ['one_line_paragraph', (n) => repeat(n, () => 'word\n')],
+];
+
+function seeds(): [string, string][] {
+  const folder = path.join(repoRoot, 'core/fuzz/seeds/markdown');
+  return readdirSync(folder)
+    .filter((name) => name.endsWith('.md'))
+    .sort()
+    .map((name) => [name, readFileSync(path.join(folder, name), 'utf8')]);
+}
+
+/** CPU microseconds of this process so far. */
+function cpu(): number {
+  const { user, system } = process.cpuUsage();
+  return user + system;
+}
+
+/**
+ * Median CPU microseconds of one call, over `rounds` batches after a warm-up;
+ * a batch repeats the call until it takes at least `minBatchUs`.
+ */
+function measure(fn: () => unknown, rounds = 7, minBatchUs = 20_000): number {
+  let batch = 1;
+  for (;;) {
+    const start = cpu();
+    for (let i = 0; i < batch; i++) fn();
+    const spent = cpu() - start;
+    if (spent >= minBatchUs) {
+      // A call this slow is timed alone, and three times are enough.
+      if (batch === 1) rounds = 3;
+      break;
+    }
+    if (spent >= minBatchUs / 4 || batch >= 1 << 16) {
+      batch *= 2;
+      break;
+    }
+    batch *= 2;
+  }
+  const perCall: number[] = [];
   for (let r = 0; r < rounds; r++) {
-    const start = performance.now();
-    fn();
-    times.push(performance.now() - start);
+    const start = cpu();
+    for (let i = 0; i < batch; i++) fn();
+    perCall.push((cpu() - start) / batch);
   }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(rounds / 2)] ?? NaN;
+  perCall.sort((a, b) => a - b);
+  return perCall[Math.floor(rounds / 2)] ?? NaN;
 }
 
-test('reading a 1 MiB note: core against a JavaScript CommonMark reader', async () => {
+const format = (us: number) => (us >= 1000 ? `${(us / 1000).toFixed(2)} ms` : `${us.toFixed(1)} µs`);
+
+test('reading: core against a JavaScript CommonMark reader', async () => {
   const client = await CoreClient.load(coreWasmBytes());
   const reader = new MarkdownIt({ linkify: true });
-  const text = note(SIZE);
 
-  const answer = client.mdBlocks(text);
-  if (!answer.ok) throw new Error(`the core refused the note: ${answer.error.message}`);
-  const tokens = reader.parse(text, {});
+  const texts: [string, string][] = [['note/1MiB', note(MIB)]];
+  for (const [name, make] of ADVERSARIAL) {
+    texts.push([`${name}/100KiB`, make(MIB / 10)]);
+    texts.push([`${name}/1MiB`, make(MIB)]);
+  }
+  for (const [name, text] of seeds()) texts.push([`seed ${name}`, text]);
 
-  const core = median(() => client.mdBlocks(text));
-  const js = median(() => reader.parse(text, {}));
+  const columns = (...cells: string[]) => cells.map((c, i) => (i === 0 ? c.padEnd(26) : c.padStart(12))).join('');
+  const rows = [columns('text', 'core', 'markdown-it', 'ratio', 'goal', '')];
+  let missed = 0;
+  let worst = 0;
+  const only = process.env.FOLIAN_BENCH_ONLY;
+  for (const [name, text] of texts) {
+    if (only !== undefined && !name.includes(only)) continue;
+    const answer = client.mdBlocks(text);
+    if (!answer.ok) throw new Error(`the core refused ${name}: ${answer.error.message}`);
+    reader.parse(text, {});
+    const core = measure(() => client.mdBlocks(text));
+    const js = measure(() => reader.parse(text, {}));
+    const ratio = core / js;
+    worst = Math.max(worst, ratio);
+    const met = ratio <= GOAL;
+    if (!met) missed++;
+    rows.push(
+      columns(
+        name,
+        format(core),
+        format(js),
+        `${ratio.toFixed(2)}x`,
+        `<= ${GOAL.toFixed(2)}x`,
+        met ? 'met' : 'NOT MET',
+      ),
+    );
+  }
   const lines = [
     '',
-    `reading a ${String(text.length)}-character note (median of 9 runs)`,
-    `  core (wasm, JSON nodes out):  ${core.toFixed(1)} ms, ${String(answer.value.length)} top-level blocks`,
-    `  markdown-it parse (tokens):   ${js.toFixed(1)} ms, ${String(tokens.length)} tokens`,
-    `  core / markdown-it:           ${(core / js).toFixed(2)}x`,
+    'reading a text: core (wasm, JSON nodes out) against markdown-it parse (tokens), median CPU time',
+    ...rows,
+    `worst ratio ${worst.toFixed(2)}x; ${missed === 0 ? 'every text met' : `${String(missed)} texts NOT MET`} the goal of <= ${GOAL.toFixed(2)}x`,
     '',
   ];
   process.stdout.write(lines.join('\n') + '\n');
-});
+}, 900_000);

@@ -46,3 +46,25 @@ for (const file of files) {
     });
   });
 }
+
+// The typed client reads a note's text through the byte-level call: each
+// md.blocks case of the markdown file answers the same through it.
+describe('markdown.json through the byte-level read of mdBlocks', () => {
+  const blocks = readCases('markdown.json').flatMap((c) => {
+    if (!('request' in c)) return [];
+    const { cmd, text, foreign } = c.request as { cmd?: unknown; text?: unknown; foreign?: unknown };
+    if (cmd !== 'md.blocks' || typeof text !== 'string' || (foreign !== undefined && typeof foreign !== 'boolean'))
+      return [];
+    return [[c.name, text, foreign === true, c.response] as const];
+  });
+  let client: CoreClient;
+  beforeAll(() => {
+    client = new CoreClient(() => instantiateCore(module));
+  });
+  test('has md.blocks cases to read', () => {
+    expect(blocks.length).toBeGreaterThan(0);
+  });
+  test.each(blocks)('%s', (_name, text, foreign, response) => {
+    expect(client.mdBlocks(text, foreign)).toStrictEqual(response);
+  });
+});

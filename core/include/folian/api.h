@@ -35,6 +35,10 @@ class Session {
   // exceeds 64 MiB"; the document then passes vault::checkPlaintext before
   // it is converted and loaded.
   std::string loadDocumentBytes(std::string_view bytes);
+  // Reads a text given as its UTF-8 bytes to block nodes, answering like
+  // {"cmd":"md.blocks","text":…,"foreign":…}: the text is never written into
+  // a JSON request and read back out of it. Ill-formed UTF-8 reads as U+FFFD.
+  std::string markdownBlocksBytes(std::string_view text, bool foreign);
   // The loaded vault's document as compact UTF-8 JSON; nullopt before a load.
   std::optional<std::string> documentBytes() const;
   // The document of a prepared operation (op.prepare), to be sealed and

@@ -3,6 +3,8 @@
 // wasm or stdin.
 #include "folian/api.h"
 
+#include <unordered_map>
+
 #include "api/commands.h"
 #include "api/session_state.h"
 
@@ -30,6 +32,18 @@ const CommandTable& commands() {
     return t;
   }();
   return table;
+}
+
+// The command of that name, found by hashing rather than by comparing the
+// name with each of the table's commands in turn.
+const Command* commandNamed(std::string_view name) {
+  static const std::unordered_map<std::string_view, const Command*> byName = [] {
+    std::unordered_map<std::string_view, const Command*> m;
+    for (const Command& c : commands()) m.emplace(c.name, &c);  // the first of a name wins, as before
+    return m;
+  }();
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 std::string errorResponse(const OpError& e) {
@@ -83,11 +97,14 @@ std::string Session::callWith(const std::function<Result<Answer>(SessionState&)>
     out += ':';
     json::writeTo(value, out);
   }
-  for (const auto& [key, text] : result->raw) {
+  std::size_t rawSize = 0;
+  for (const RawField& field : result->raw) rawSize += field.key.size() + field.size + 4;  // ,"key":
+  out.reserve(out.size() + rawSize + 1);
+  for (const RawField& field : result->raw) {
     out += ',';
-    json::writeTo(Value(key), out);
+    json::writeTo(Value(field.key), out);
     out += ':';
-    out += text;
+    field.write(out);
   }
   out += '}';
   return out;
@@ -100,10 +117,8 @@ std::string Session::call(std::string_view request) {
   if (!req.isObject()) return errorResponse(OpError::invalid("A request must be a JSON object."));
   const Value* cmd = req.find("cmd");
   if (!cmd || !cmd->isString()) return errorResponse(fieldError("cmd", "a string"));
-  for (const Command& c : commands()) {
-    if (c.name != cmd->asString()) continue;
-    return callWith([&](SessionState& session) { return c.handler(req, session); });
-  }
+  if (const Command* c = commandNamed(cmd->asString()))
+    return callWith([&](SessionState& session) { return c->handler(req, session); });
   return errorResponse(
       OpError::invalid("Unknown command “" + cmd->asString() + "”.", std::string("cmd")));
 }

@@ -18,13 +18,22 @@ struct SessionState;
 // The fields of a successful response after "ok": true; usually {"value": …}.
 using Fields = json::Members;
 
-// A successful answer: its fields, and fields whose values are JSON texts
-// already written (a whole document), placed after them verbatim.
+// A field whose value is JSON text written straight into the response (a
+// whole document): its size is known first, so that the response is
+// allocated once at its final size.
+struct RawField {
+  std::string key;
+  std::size_t size;
+  // Appends exactly `size` bytes.
+  std::function<void(std::string&)> write;
+};
+
+// A successful answer: its fields, and raw fields placed after them verbatim.
 struct Answer {
   Answer() = default;
   Answer(Fields f) : fields(std::move(f)) {}  // NOLINT: implicit by design
   Fields fields;
-  std::vector<std::pair<std::string, std::string>> raw;
+  std::vector<RawField> raw;
 };
 
 using Handler = std::function<Result<Answer>(const json::Value& request, SessionState& session)>;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "folian/api.h"
 #include "api/commands.h"
 #include "api/ref_resolver.h"
 #include "folian/documents/markdown.h"
@@ -120,6 +121,14 @@ Reply refsCmd(const Value& req, SessionState& session) {
 }
 
 }  // namespace
+
+std::string Session::markdownBlocksBytes(std::string_view text, bool foreign) {
+  return callWith([&](SessionState&) -> Result<Answer> {
+    documents::ReadOptions options;
+    options.foreign = foreign;
+    return Answer(valueOf(Value(documents::readBlocks(text, options))));
+  });
+}
 
 void addDocumentsCommands(CommandTable& t) {
   t.push_back({"md.blocks", blocksCmd});

@@ -55,11 +55,18 @@ Result<Answer> adopt(SessionState& session, const Value& document) {
   return answer;
 }
 
+// The session's whole document as the answer's "doc", written straight into
+// the response; the answer keeps the state it reads alive.
+void addDocument(Answer& answer, const SessionState& session) {
+  auto text = std::make_shared<records::DocumentText>(*session.state, session.rest);
+  answer.raw.push_back({"doc", text->size(), [text, state = session.state](std::string& out) { text->appendTo(out); }});
+}
+
 Result<Answer> docNew(const Value&, SessionState& session) {
   auto info = adopt(session, records::newVaultDocument());
   if (!info) return info.error();
   Answer answer(Fields{});
-  answer.raw.emplace_back("doc", records::writeDocument(*session.state, session.rest));
+  addDocument(answer, session);
   return answer;
 }
 
@@ -72,7 +79,7 @@ Result<Answer> docLoad(const Value& req, SessionState& session) {
 Result<Answer> docGet(const Value&, SessionState& session) {
   if (!session.loaded()) return notLoaded();
   Answer answer(Fields{});
-  answer.raw.emplace_back("doc", records::writeDocument(*session.state, session.rest));
+  addDocument(answer, session);
   return answer;
 }
 

@@ -11,9 +11,24 @@ namespace {
 
 using json::Value;
 
+std::size_t leadingWhitespace(U16 line) {
+  std::size_t i = 0;
+  while (i < line.size() && isSpace(line[i])) ++i;
+  return i;
+}
+
+// A line with its leading white space counted once: nested blocks see the
+// same line again and again, cut by their markers, and a line of a deeply
+// indented list may be mostly blanks.
 struct Line {
+  Line(U16 t, std::size_t i) : text(t), index(i), lead(leadingWhitespace(t)) {}
+  // The line without its first `cut` characters, all of them white space.
+  Line(const Line& line, std::size_t cut)
+      : text(line.text.substr(cut)), index(line.index), lead(line.lead - cut) {}
+
   U16 text;
   std::size_t index;  // line number in the whole text
+  std::size_t lead;   // leading white space
 };
 using Lines = std::vector<Line>;
 
@@ -21,6 +36,9 @@ bool isBlank(U16 line) {
   return std::all_of(line.begin(), line.end(),
                      [](char16_t c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
+
+// Blank characters are white space, so only a line of white space can be blank.
+bool isBlank(const Line& line) { return line.lead == line.text.size() && isBlank(line.text); }
 
 // The first non-blank character among the first four, 0 when none.
 char16_t leadOf(U16 line) {
@@ -32,12 +50,6 @@ char16_t leadOf(U16 line) {
 std::size_t leadingBlanks(U16 line, std::size_t max) {
   std::size_t i = 0;
   while (i < line.size() && i < max && line[i] == ' ') ++i;
-  return i;
-}
-
-std::size_t leadingWhitespace(U16 line) {
-  std::size_t i = 0;
-  while (i < line.size() && isSpace(line[i])) ++i;
   return i;
 }
 
@@ -128,8 +140,8 @@ struct ListLine {
   U16 text;
 };
 
-std::optional<ListLine> listLine(U16 line) {
-  std::size_t i = leadingWhitespace(line);
+std::optional<ListLine> listLine(U16 line, std::size_t lead) {
+  std::size_t i = lead;
   std::size_t indent = i;
   if (i >= line.size()) return std::nullopt;
   bool ordered = false;
@@ -156,7 +168,7 @@ std::optional<ListLine> listLine(U16 line) {
 std::optional<ListLine> listStart(U16 line) {
   char16_t lead = leadOf(line);
   if (lead != '-' && lead != '*' && lead != '+' && !isAsciiDigit(lead)) return std::nullopt;
-  return listLine(line);
+  return listLine(line, leadingWhitespace(line));
 }
 
 bool startsInterruptingBlock(U16 line) {
@@ -223,7 +235,7 @@ class BlockReader {
     const std::size_t n = lines.size();
     while (i < n && !ctx_.failed) {
       U16 line = lines[i].text;
-      if (isBlank(line)) {
+      if (isBlank(lines[i])) {
         ++i;
         continue;
       }
@@ -302,7 +314,7 @@ class BlockReader {
   Value flatParagraph(const Lines& lines) {
     std::u16string joined;
     for (const Line& l : lines) {
-      U16 t = trimSpace(l.text);
+      U16 t = trimSpace(l.text.substr(l.lead));
       if (t.empty()) continue;
       if (!joined.empty()) joined.push_back(' ');
       joined.append(t);
@@ -316,7 +328,7 @@ class BlockReader {
     for (; j < lines.size(); ++j) {
       std::optional<U16> content = quoteContent(lines[j].text);
       if (!content) break;
-      inner.push_back({*content, lines[j].index});
+      inner.emplace_back(*content, lines[j].index);
     }
     if (depth >= kMaxBlockDepth) {
       out.push_back(
@@ -368,7 +380,7 @@ class BlockReader {
     std::size_t j = i + 2;
     for (; j < lines.size() && !ctx_.failed; ++j) {
       U16 line = lines[j].text;
-      if (isBlank(line) || line.find(u'|') == U16::npos) break;
+      if (isBlank(lines[j]) || line.find(u'|') == U16::npos) break;
       ctx_.count();
       rows.push_back(Value(row(splitRow(line))));
     }
@@ -392,25 +404,24 @@ class BlockReader {
       Lines children;
       ++i;
       for (; i < lines.size(); ++i) {
-        U16 line = lines[i].text;
+        const Line& line = lines[i];
         if (isBlank(line)) break;
-        std::optional<ListLine> nested = listLine(line);
+        std::optional<ListLine> nested = listLine(line.text, line.lead);
         if (nested && nested->indent <= indent) break;
-        std::size_t lw = leadingWhitespace(line);
-        if (lw == 0 && !nested) {
+        if (line.lead == 0 && !nested) {
           text.push_back(' ');
-          text.append(trimSpace(line));
+          text.append(trimSpace(line.text));
           continue;
         }
-        children.push_back({line.substr(std::min(indent + 2, lw)), lines[i].index});
+        children.emplace_back(line, std::min(indent + 2, line.lead));
       }
       items.push_back(item(text, lineIndex, children, depth));
       // The next item: directly, or after one blank line.
       current.reset();
       std::size_t j = i;
-      if (j < lines.size() && isBlank(lines[j].text)) ++j;
+      if (j < lines.size() && isBlank(lines[j])) ++j;
       if (j < lines.size()) {
-        std::optional<ListLine> next = listLine(lines[j].text);
+        std::optional<ListLine> next = listLine(lines[j].text, lines[j].lead);
         if (next && next->indent == indent && next->ordered == ordered) {
           current = next;
           i = j;
@@ -452,7 +463,7 @@ class BlockReader {
     bool hardBreak = false;
     for (; j < lines.size(); ++j) {
       U16 line = lines[j].text;
-      if (isBlank(line) || (j > i && startsInterruptingBlock(line))) break;
+      if (isBlank(lines[j]) || (j > i && startsInterruptingBlock(line))) break;
       if (j > i) joined.push_back(hardBreak ? '\n' : ' ');
       joined.append(trimSpace(line));
       hardBreak = line.ends_with(u"  ");
@@ -471,22 +482,27 @@ json::Array readBlocks(std::string_view text, const ReadOptions& options) {
   U16 kept = prefixUnits(source, kMaxTextLength);
   const bool cut = kept.size() < source.size();
 
-  // CR LF and CR end lines as LF does.
+  // CR LF and CR end lines as LF does; a text without CR is read where it is.
   std::u16string normal;
-  normal.reserve(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i] == '\r') {
-      normal.push_back('\n');
-      if (i + 1 < kept.size() && kept[i + 1] == '\n') ++i;
-    } else {
-      normal.push_back(kept[i]);
+  U16 all = kept;
+  if (kept.find(u'\r') != U16::npos) {
+    normal.resize(kept.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i] == '\r') {
+        normal[n++] = '\n';
+        if (i + 1 < kept.size() && kept[i + 1] == '\n') ++i;
+      } else {
+        normal[n++] = kept[i];
+      }
     }
+    normal.resize(n);
+    all = normal;
   }
   Lines lines;
   for (std::size_t start = 0, index = 0;; ++index) {
-    std::size_t nl = normal.find(u'\n', start);
-    U16 all(normal);
-    lines.push_back({all.substr(start, nl == U16::npos ? U16::npos : nl - start), index});
+    std::size_t nl = all.find(u'\n', start);
+    lines.emplace_back(all.substr(start, nl == U16::npos ? U16::npos : nl - start), index);
     if (nl == U16::npos) break;
     start = nl + 1;
   }

@@ -97,7 +97,16 @@ class InlineReader {
           next = i + 1;
           break;
         default:
-          if (isAsciiDigit(c)) next = invoice(i);
+          if (isAsciiDigit(c)) {
+            next = invoice(i);
+          } else {
+            // A run of characters that start nothing joins the text at once.
+            std::size_t e = i + 1;
+            while (e < n && !startsSomething(s_[e])) ++e;
+            pending_.append(s_.substr(i, e - i));
+            i = e;
+            continue;
+          }
       }
       if (next == npos) {
         pending_.push_back(c);
@@ -112,6 +121,26 @@ class InlineReader {
 
  private:
   char16_t at(std::size_t i) const { return i < s_.size() ? s_[i] : 0; }
+
+  // Whether `run` has a case for the character.
+  static bool startsSomething(char16_t c) {
+    switch (c) {
+      case '\\':
+      case '`':
+      case '!':
+      case '[':
+      case 'h':
+      case '@':
+      case '#':
+      case '*':
+      case '_':
+      case '~':
+      case '\n':
+        return true;
+      default:
+        return isAsciiDigit(c);
+    }
+  }
 
   void flush() {
     if (pending_.empty()) return;

@@ -4,11 +4,23 @@
 
 namespace folian::documents {
 
+// Both conversions widen or narrow runs of ASCII, most of any text, through a
+// pointer into storage sized for the run, not a character at a time.
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    std::size_t end = pos;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+    if (end > pos) {
+      std::size_t at = out.size();
+      out.resize(at + (end - pos));
+      char16_t* p = out.data() + at;
+      for (std::size_t k = pos; k < end; ++k) *p++ = static_cast<char16_t>(utf8[k]);
+      pos = end;
+      if (pos == utf8.size()) break;
+    }
     char32_t cp = unicode::nextCodePoint(utf8, pos);
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -25,11 +37,17 @@ std::string toUtf8(U16 text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      continue;
+    std::size_t end = i;
+    while (end < text.size() && text[end] < 0x80) ++end;
+    if (end > i) {
+      std::size_t at = out.size();
+      out.resize(at + (end - i));
+      char* p = out.data() + at;
+      for (std::size_t k = i; k < end; ++k) *p++ = static_cast<char>(text[k]);
+      i = end;
+      if (i == text.size()) break;
     }
+    char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -64,8 +82,6 @@ char32_t codePointAt(U16 text, std::size_t i) {
     return 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
   return c;
 }
-
-bool isSpace(char32_t c) { return unicode::isWhiteSpace(c); }
 
 bool isWordChar(char32_t c) {
   if (c < 0x80) return unicode::isAsciiWordChar(c);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "folian/unicode.h"
+
 namespace folian::documents {
 
 using U16 = std::u16string_view;
@@ -26,7 +28,12 @@ char32_t codePointAt(U16 text, std::size_t i);
 inline bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiAlnum(char32_t c) { return isAsciiLetter(c) || isAsciiDigit(c); }
-bool isSpace(char32_t c);  // white space as \s
+// White space as \s. Inline with an ASCII fast path: the block reader asks
+// this of every leading blank of every line.
+inline bool isSpace(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return c >= 0xA0 && unicode::isWhiteSpace(c);
+}
 // An ASCII letter, digit or "_", or any Unicode letter or decimal digit.
 bool isWordChar(char32_t c);
 

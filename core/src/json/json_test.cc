@@ -34,6 +34,33 @@ TEST(Json, RoundTripsKeepingFieldOrder) {
   }
 }
 
+// Strings and keys are written with the short escapes where JSON has them,
+// \u00XX in upper-case hex for other control characters, and every other
+// character as it is, including "/", DEL and non-ASCII text.
+TEST(Json, WritesStringsWithTheShortestEscapes) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"", R"("")"},
+      {"plain text", R"("plain text")"},
+      {"\"quoted\" \\ back", R"("\"quoted\" \\ back")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {std::string("\0\x01\x0b\x1f", 4), R"("\u0000\u0001\u000B\u001F")"},
+      {"a/b \x7f é 😀", "\"a/b \x7f é 😀\""},
+      {"\n", R"("\n")"},
+      {"end\\", R"("end\\")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(write(Value(c.text)), c.written) << c.written;
+    EXPECT_EQ(write(Value::object({{c.text, 1}})), "{" + c.written + ":1}") << c.written;
+    auto back = parse(c.written);
+    ASSERT_TRUE(back.ok()) << c.written;
+    EXPECT_EQ(back->asString(), c.text) << c.written;
+  }
+}
+
 TEST(Json, RefusesWhatIsNotOneWellFormedValue) {
   const std::string bad[] = {
       "",

@@ -107,6 +107,51 @@ struct StringSink {
   void Flush() {}
 };
 
+// Appends `s` between quotes with the escapes rapidjson's writer uses: the
+// short forms \b \t \n \f \r, \u00XX in upper-case hex for the other
+// control characters, \" and \\; everything else as it is. Runs without an
+// escape are appended whole rather than one character at a time, which is
+// most of the cost of a long text.
+void appendQuoted(std::string& out, const char* s, std::size_t n) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s + run, i - run);
+    run = i + 1;
+    out += '\\';
+    switch (c) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '\b': out += 'b'; break;
+      case '\t': out += 't'; break;
+      case '\n': out += 'n'; break;
+      case '\f': out += 'f'; break;
+      case '\r': out += 'r'; break;
+      default:
+        out += "u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(s + run, n - run);
+  out += '"';
+}
+
+// rapidjson's writer with strings and keys appended by appendQuoted.
+class SinkWriter : public rapidjson::Writer<StringSink> {
+ public:
+  explicit SinkWriter(StringSink& sink) : Writer(sink) {}
+  bool String(const char* s, rapidjson::SizeType n, bool = false) {
+    Prefix(rapidjson::kStringType);
+    appendQuoted(os_->out, s, n);
+    return EndValue(true);
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool = false) { return String(s, n); }
+};
+
 template <typename W>
 void emit(const Value& v, W& w) {
   switch (v.kind()) {
@@ -232,7 +277,7 @@ Result<Value> parse(std::string_view text, ParseLimits limits) {
 
 void writeTo(const Value& value, std::string& out) {
   StringSink sink{out};
-  rapidjson::Writer<StringSink> writer(sink);
+  SinkWriter writer(sink);
   emit(value, writer);
 }
 

@@ -437,51 +437,88 @@ Result<LoadedVault> loadDocument(const Value& input) {
   return LoadedVault{VaultState::make(std::move(pass.records), std::move(bodies), revision), Value(std::move(rest))};
 }
 
-std::string writeDocument(const VaultState& state, const Value& rest) {
-  // Gather the cached pieces first, so the output is allocated once.
-  std::vector<const std::string*> recs;
-  std::vector<std::pair<const std::string*, const std::string*>> bodies;
-  std::size_t size = 64;
+namespace {
+
+// Whether a text goes between quotes without escapes.
+bool needsNoEscape(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+  return true;
+}
+
+}  // namespace
+
+DocumentText::DocumentText(const VaultState& state, const Value& rest) {
+  // Each list is its brackets, its items and a comma between two items.
   state.forEachEntry([&](const VaultState::Entry& e) {
-    recs.push_back(&e.text());
-    size += e.text().size() + 1;
+    recsSize_ += e.text().size() + (recs_.empty() ? 0 : 1);
+    recs_.push_back(&e.text());
     if (const VaultState::BodyEntry* b = state.bodyOf(e)) {
-      bodies.emplace_back(&e.id, &b->json());
-      size += e.id.size() + b->json().size() + 8;
+      bool plain = needsNoEscape(e.id);
+      std::size_t idSize = plain ? e.id.size() + 2 : json::write(Value(e.id)).size();
+      bodiesSize_ += (bodies_.empty() ? 0 : 1) + 3 + idSize + b->json().size();  // [id,body]
+      bodies_.push_back({e.id, plain, &b->json()});
     }
   });
-  std::string out;
-  out.reserve(size + 4096);
-  out += '{';
-  bool first = true;
   for (const auto& [key, value] : rest.members()) {
-    if (!first) out += ',';
-    first = false;
-    json::writeTo(Value(key), out);
-    out += ':';
+    Member m{members_.empty() ? "" : ",", Part::text, {}};
+    json::writeTo(Value(key), m.head);
+    m.head += ':';
     if (key == "recs") {
+      m.part = Part::recs;
+      size_ += recsSize_;
+    } else if (key == "bodies") {
+      m.part = Part::bodies;
+      size_ += bodiesSize_;
+    } else {
+      json::writeTo(value, m.text);
+      size_ += m.text.size();
+    }
+    size_ += m.head.size();
+    members_.push_back(std::move(m));
+  }
+}
+
+void DocumentText::appendTo(std::string& out) const {
+  out += '{';
+  for (const Member& m : members_) {
+    out += m.head;
+    if (m.part == Part::recs) {
       out += '[';
-      for (std::size_t i = 0; i < recs.size(); ++i) {
+      for (std::size_t i = 0; i < recs_.size(); ++i) {
         if (i) out += ',';
-        out += *recs[i];
+        out += *recs_[i];
       }
       out += ']';
-    } else if (key == "bodies") {
+    } else if (m.part == Part::bodies) {
       out += '[';
-      for (std::size_t i = 0; i < bodies.size(); ++i) {
+      for (std::size_t i = 0; i < bodies_.size(); ++i) {
         if (i) out += ',';
         out += '[';
-        json::writeTo(Value(*bodies[i].first), out);
+        if (bodies_[i].plainId) {
+          out += '"';
+          out += bodies_[i].id;
+          out += '"';
+        } else {
+          json::writeTo(Value(std::string(bodies_[i].id)), out);
+        }
         out += ',';
-        out += *bodies[i].second;
+        out += *bodies_[i].json;
         out += ']';
       }
       out += ']';
     } else {
-      json::writeTo(value, out);
+      out += m.text;
     }
   }
   out += '}';
+}
+
+std::string writeDocument(const VaultState& state, const Value& rest) {
+  DocumentText text(state, rest);
+  std::string out;
+  out.reserve(text.size());
+  text.appendTo(out);
   return out;
 }
 

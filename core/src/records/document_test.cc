@@ -105,6 +105,38 @@ TEST(NewVault, IsValidAndHasOneTopNotesFolderNamedVault) {
   EXPECT_EQ(writeDocument(*again->state, again->rest), written);
 }
 
+// The written document reads back as the compact text it was loaded from,
+// and its size is counted before writing to the byte: a miscount would grow
+// the buffer of an 18 MB answer again while it is written.
+TEST(DocumentText, CountsItsSizeExactlyAndWritesTheDocumentLoaded) {
+  const std::string meta = R"("activity":[],"meta":{"schemaVersion":4,"seedVersion":0,"rev":5,"origin":"baseline","writes":0},"prefs":{})";
+  const std::string f = folderText("folder:f");
+  const std::string g = folderText("folder:g");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"no records", R"({"version":2,"recs":[],"bodies":[],)" + meta + "}"},
+      {"one record, no bodies", R"({"version":2,"recs":[)" + f + R"(],"bodies":[],)" + meta + "}"},
+      {"bodies in record order with escapes in their texts",
+       R"({"version":2,"recs":[)" + f + "," + g + R"(],"bodies":[["folder:f","a \"b\"\n\\c"],["folder:g",""]],)" +
+           meta + "}"},
+      {"activity and members of its own after the lists",
+       R"({"version":2,"recs":[)" + g + R"(],"bodies":[["folder:g","é 😀"]],"activity":[{"tx":"t1"}],"meta":{"schemaVersion":4,"seedVersion":0,"rev":5,"origin":"baseline","writes":0},"prefs":{"recent":["folder:g"]},"extra":{"a":[1,2.5,null]}})"},
+  };
+  for (const Case& c : cases) {
+    auto loaded = loadDocument(parseOrDie(c.text));
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.error().message;
+    DocumentText text(*loaded->state, loaded->rest);
+    std::string out;
+    text.appendTo(out);
+    EXPECT_EQ(out, c.text) << c.name;
+    EXPECT_EQ(text.size(), out.size()) << c.name;
+    EXPECT_EQ(writeDocument(*loaded->state, loaded->rest), c.text) << c.name;
+  }
+}
+
 TEST(RootNormalize, MovesTopFoldersUnderTheInboxAndRetiresDaily) {
   std::vector<Record> recs = {
       rec("folder:inbox", "folder", R"("title":"Inbox","tree":"notes","parent":null,"dir":"inbox","role":"inbox","locked":true)"),

@@ -52,6 +52,9 @@ interface Engine {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8', { fatal: true });
 
+// Texts up to this many UTF-16 units are given room for three UTF-8 bytes each.
+const SHORT_TEXT = 1 << 16;
+
 const ENVELOPE_PARTS: readonly EnvelopePart[] = ['salt', 'iv', 'ciphertext'];
 
 export const TRAP_MESSAGE = 'The local core stopped unexpectedly and was restarted. Try again.';
@@ -118,7 +121,8 @@ export class CoreClient {
       json = undefined;
     }
     if (json === undefined) return failure('invalid', 'The request cannot be written as JSON.');
-    return this.callBytes(encoder.encode(json));
+    // Encoded straight into the module's memory, without a byte copy first.
+    return this.guarded(json, (e, s, ptr, len) => e.folian_call(s, ptr, len));
   }
 
   /** Sends request bytes exactly as given and parses the answer. */
@@ -310,9 +314,15 @@ export class CoreClient {
     return this.call({ cmd: 'hours.parse', text, today }) as ValueResponse<HoursEntry | null>;
   }
 
-  /** Block nodes of a note text; `foreign` for text from outside the workspace. */
+  /**
+   * Block nodes of a note text; `foreign` for text from outside the workspace.
+   * The text crosses as its UTF-8 bytes, not inside a JSON request: a long
+   * note costs no JSON writing and reading on the way in.
+   */
   mdBlocks(text: string, foreign = false): ValueResponse<BlockNode[]> {
-    return this.call({ cmd: 'md.blocks', text, foreign }) as ValueResponse<BlockNode[]>;
+    return this.guarded(text, (e, s, ptr, len) => e.folian_md_blocks(s, ptr, len, foreign ? 1 : 0)) as ValueResponse<
+      BlockNode[]
+    >;
   }
 
   mdInline(text: string, foreign = false): ValueResponse<InlineNode[]> {
@@ -530,9 +540,14 @@ export class CoreClient {
   }
 
   private copyOut(exports: CoreExports, ptr: number, len: number): Uint8Array {
+    return this.viewOf(exports, ptr, len).slice();
+  }
+
+  /** Module memory at [ptr, ptr + len), not copied: good until the module runs again. */
+  private viewOf(exports: CoreExports, ptr: number, len: number): Uint8Array {
     const memory = exports.memory.buffer;
     if (ptr + len > memory.byteLength) throw new Error('the core answered outside its memory');
-    return new Uint8Array(memory.slice(ptr, ptr + len));
+    return new Uint8Array(memory, ptr, len);
   }
 
   private start(): Engine {
@@ -543,8 +558,9 @@ export class CoreClient {
   }
 
   /**
-   * One round trip. Returns a copy of the answer bytes, or a failure the core
-   * never saw. Throws when the instance faulted; the caller drops it.
+   * One round trip. Returns the answer bytes in module memory, to be read
+   * before the next call, or a failure the core never saw. Throws when the
+   * instance faulted; the caller drops it.
    */
   private exchange(
     request: Uint8Array | string,
@@ -558,22 +574,25 @@ export class CoreClient {
     const respPtr = invoke(exports, session, reqPtr, reqLen) >>> 0;
     const respLen = exports.folian_response_length(session) >>> 0;
     exports.folian_free(reqPtr);
-    // The call may have grown memory: copyOut takes the buffer only now.
+    // The call may have grown memory: the buffer is taken only now. The answer
+    // is read in place, before the session's next call can replace it.
     if (respPtr === 0) throw new Error('the core gave no answer');
-    return this.copyOut(exports, respPtr, respLen);
+    return this.viewOf(exports, respPtr, respLen);
   }
 
   /**
    * Puts request bytes into module memory: [address, length], or null when
-   * the module cannot allocate them. Text is encoded in place; ASCII text
-   * (an envelope's) fits an allocation of its own length in one go.
+   * the module cannot allocate them. Text is encoded in place: a short text
+   * gets room for any UTF-8 it may need, and long ASCII text (an envelope's,
+   * most notes) fits an allocation of its own length in one go.
    */
   private place(exports: CoreExports, request: Uint8Array | string): [number, number] | null {
     // i32 results are signed in JS; addresses and lengths are unsigned.
     if (typeof request === 'string') {
-      const ptr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
+      const room = request.length <= SHORT_TEXT ? request.length * 3 : request.length;
+      const ptr = exports.folian_alloc(Math.max(room, 1)) >>> 0;
       if (ptr === 0) return null;
-      const target = new Uint8Array(exports.memory.buffer, ptr, request.length);
+      const target = new Uint8Array(exports.memory.buffer, ptr, room);
       const { read, written } = encoder.encodeInto(request, target);
       if (read === request.length) return [ptr, written];
       exports.folian_free(ptr);

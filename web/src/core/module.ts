@@ -15,6 +15,8 @@ export interface CoreExports {
   folian_response_length(handle: number): number;
   /** Loads a vault document from plaintext bytes; answers like doc.load. */
   folian_load_document(handle: number, ptr: number, len: number): number;
+  /** Block nodes of a text given as UTF-8 bytes (`foreign` 0 or 1); answers like md.blocks. */
+  folian_md_blocks(handle: number, ptr: number, len: number, foreign: number): number;
   /** The loaded document's plaintext bytes (0 before a load); length as for a call. */
   folian_document(handle: number): number;
   /** The prepared operation's document bytes (0 when none); length as for a call. */
@@ -44,6 +46,7 @@ const REQUIRED_FUNCTIONS = [
   'folian_call',
   'folian_response_length',
   'folian_load_document',
+  'folian_md_blocks',
   'folian_document',
   'folian_pending_document',
   'folian_parse_envelope',

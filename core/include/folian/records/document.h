@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "folian/json.h"
 #include "folian/records/state.h"
@@ -44,9 +46,43 @@ struct LoadedVault {
 // converted first. Nothing is returned on failure but the error.
 Result<LoadedVault> loadDocument(const json::Value& document);
 
-// Writes the document of a state: the parts of `rest` in their order, with
-// `recs` and `bodies` from the state (bodies in record order). Each record's
-// text is written once per record version and reused.
+// The document of a state, gathered for writing: the parts of `rest` in their
+// order, with `recs` and `bodies` from the state (bodies in record order).
+// Its size is known before a byte is written, so the text goes into one
+// buffer allocated at its final size, alone or inside a larger answer; a
+// buffer grown by doubling is copied over and over, and with the C library's
+// allocator each large block is mapped afresh and faulted in page by page.
+// Each record's text is written once per record version and reused. Holds
+// views into the state's cached texts: use it while the state lives.
+class DocumentText {
+ public:
+  DocumentText(const VaultState& state, const json::Value& rest);
+
+  std::size_t size() const { return size_; }
+  // Appends exactly size() bytes.
+  void appendTo(std::string& out) const;
+
+ private:
+  enum class Part { text, recs, bodies };
+  struct Member {
+    std::string head;  // a comma where needed, the quoted key and a colon
+    Part part;
+    std::string text;  // the value's JSON text for Part::text
+  };
+  struct Body {
+    std::string_view id;
+    bool plainId;  // written between quotes as it is
+    const std::string* json;
+  };
+  std::vector<Member> members_;
+  std::vector<const std::string*> recs_;
+  std::vector<Body> bodies_;
+  std::size_t size_ = 2;  // the braces
+  std::size_t recsSize_ = 2;
+  std::size_t bodiesSize_ = 2;
+};
+
+// The document's text (DocumentText written into a buffer of its size).
 std::string writeDocument(const VaultState& state, const json::Value& rest);
 
 // Seconds since 1970-01-01T00:00:00 of a Stamp read as a naive wall time.
