@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "lib/origin.h"
+
 namespace folian::host {
 
 std::string newBridgeNonce() {
@@ -20,7 +22,7 @@ std::string newBridgeNonce() {
 
 std::string bridgeScript(std::string_view nonce) {
   std::string script = R"JS((() => {
-  if (window.top !== window) return;
+  if (window.top !== window || !ON_APP_ORIGIN) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers[CHANNEL];
   if (!channel) return;
@@ -59,6 +61,7 @@ std::string bridgeScript(std::string_view nonce) {
     script.replace(script.find(placeholder), placeholder.size(), value);
   };
   replace("CHANNEL", json::write(json::Value(std::string(kBridgeChannel))));
+  replace("ON_APP_ORIGIN", appOriginScriptTest());
   replace("NONCE", json::write(json::Value(std::string(nonce))));
   return script;
 }

@@ -5,8 +5,8 @@
 
 #include "folian/json.h"
 
-// The invoke bridge between a page and the host. Each window's top frame gets a small script
-// that publishes `window.__QUARN_HOST__.invoke(command, args)`, which resolves with the
+// The invoke bridge between a page and the host. Each window's top frame, while it shows a page
+// of the app origin, gets a small script that publishes `window.__QUARN_HOST__.invoke(command, args)`, which resolves with the
 // command's JSON reply or rejects with its error text. Messages carry a per-window secret that
 // only that script knows, so code in a frame (which sees the raw message channel but never
 // runs the script) cannot invoke commands.

@@ -131,6 +131,8 @@ TEST_F(HostCommands, WindowActionsFromForeignWindowsOrPagesAreRefused) {
       {"note-1a", "quarn://localhost/index.html", false},
       {"Main", "quarn://localhost/index.html", false},
       {"main", "blob:quarn://localhost/5b0e7c1c", false},
+      {"main", "http://quarn.localhost/index.html", false},
+      {"main", "https://quarn.localhost/", false},
       {"main", "https://example.com/", false},
       {"main", std::nullopt, false},
   };
@@ -188,6 +190,7 @@ TEST_F(HostCommands, NoteWindowsAreNumberedLimitedAndCheckedInOrder) {
 
 TEST_F(HostCommands, NoteWindowRefusals) {
   FakeWindow blobPage("main", "blob:quarn://localhost/5b0e7c1c");
+  FakeWindow loopbackPage("main", "http://quarn.localhost/");
   FakeWindow unreadable("main", std::nullopt);
   FakeWindow badLabel("note-x", "quarn://localhost/index.html");
   struct Case {
@@ -198,6 +201,8 @@ TEST_F(HostCommands, NoteWindowRefusals) {
       {&main_, json::Value::object({}), "token must be a string"},
       {&main_, json::Value::object({{"token", 5}}), "token must be a string"},
       {&blobPage, json::Value::object({{"token", kToken}}),
+       "Only a local app window can open a note window"},
+      {&loopbackPage, json::Value::object({{"token", kToken}}),
        "Only a local app window can open a note window"},
       {&unreadable, json::Value::object({{"token", kToken}}),
        "Only a local app window can open a note window"},
@@ -246,6 +251,22 @@ TEST_F(HostCommands, MessagesWithoutTheWindowSecretAreRefused) {
     EXPECT_EQ(answer.text, c.error) << c.message;
   }
   EXPECT_TRUE(main_.log.empty());
+}
+
+TEST_F(HostCommands, TheNavigationGuardKeepsWindowsOnTheAppOrigin) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"quarn://localhost/index.html?quarn-window=x", true},
+      {"blob:quarn://localhost/5b0e7c1c", true},
+      {"http://quarn.localhost/", false},
+      {"https://quarn.localhost/index.html", false},
+      {"http://127.0.0.1/", false},
+      {"quarn://localhost:80/", false},
+      {"https://example.com/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host_.allowNavigation(c.url), c.allowed) << c.url;
 }
 
 TEST(Bridge, RepliesAreJsonTheScriptCanRead) {

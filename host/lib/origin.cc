@@ -1,6 +1,6 @@
 #include "lib/origin.h"
 
-#include <array>
+#include <vector>
 
 #include "lib/settings.h"
 
@@ -20,9 +20,13 @@ std::string lowerAscii(std::string_view text) {
 std::string appHostForHttp() { return std::string(kAppScheme) + ".localhost"; }
 
 // Root URLs of the app origin, each with its trailing slash.
-std::array<std::string, 3> appRoots() {
-  return {std::string(kAppScheme) + "://" + std::string(kAppHost) + "/",
-          "http://" + appHostForHttp() + "/", "https://" + appHostForHttp() + "/"};
+std::vector<std::string> appRoots(AppOriginForms forms) {
+  std::vector<std::string> roots{std::string(kAppScheme) + "://" + std::string(kAppHost) + "/"};
+  if (forms.overHttp) {
+    roots.push_back("http://" + appHostForHttp() + "/");
+    roots.push_back("https://" + appHostForHttp() + "/");
+  }
+  return roots;
 }
 
 }  // namespace
@@ -65,23 +69,38 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
   return parts;
 }
 
-bool isAppOrigin(std::string_view url) {
+bool isAppOrigin(std::string_view url, AppOriginForms forms) {
   std::optional<UrlParts> parts = parseUrl(url);
   if (!parts || parts->hasPort) return false;
   if (parts->scheme == kAppScheme) return parts->host == kAppHost;
-  if (parts->scheme == "http" || parts->scheme == "https") return parts->host == appHostForHttp();
+  if (forms.overHttp && (parts->scheme == "http" || parts->scheme == "https")) {
+    return parts->host == appHostForHttp();
+  }
   return false;
 }
 
-bool isLocalUrl(std::string_view url) {
-  if (isAppOrigin(url)) return true;
+bool isLocalUrl(std::string_view url, AppOriginForms forms) {
+  if (isAppOrigin(url, forms)) return true;
   constexpr std::string_view blob = "blob:";
   if (!url.starts_with(blob)) return false;
   std::string_view inner = url.substr(blob.size());
-  for (const std::string& root : appRoots()) {
+  for (const std::string& root : appRoots(forms)) {
     if (inner.starts_with(root)) return true;
   }
   return false;
+}
+
+std::string appOriginScriptTest(AppOriginForms forms) {
+  // The scheme and host names are fixed ASCII words; nothing here needs quoting.
+  std::string test = "(window.location.protocol === '" + std::string(kAppScheme) +
+                     ":' && window.location.hostname === '" + std::string(kAppHost) +
+                     "' && window.location.port === '')";
+  if (forms.overHttp) {
+    test += " || ((window.location.protocol === 'http:' || window.location.protocol === "
+            "'https:') && window.location.hostname === '" +
+            appHostForHttp() + "' && window.location.port === '')";
+  }
+  return "(" + test + ")";
 }
 
 std::string appUrl(std::string_view path) {

@@ -20,14 +20,26 @@ struct UrlParts {
 };
 std::optional<UrlParts> parseUrl(std::string_view url);
 
-// The app origin: quarn://localhost, or http(s)://quarn.localhost (the form the same pages
-// take under a webview that maps custom schemes onto http). An explicit port is refused: a
-// port on a *.localhost name would be some other local server, not these pages.
-bool isAppOrigin(std::string_view url);
+// Where the app's pages live. A webview that serves the app scheme itself (WebKitGTK) has
+// them at quarn://localhost alone, the default. Only a backend whose webview maps custom
+// schemes onto http sets `overHttp`, and only there does http(s)://quarn.localhost count:
+// anywhere else that name resolves to the loopback address, so any local web server would
+// be taken for the app.
+struct AppOriginForms {
+  bool overHttp = false;
+};
+
+// The app origin in the forms given. An explicit port is refused: a port on a *.localhost
+// name would be some other local server, not these pages.
+bool isAppOrigin(std::string_view url, AppOriginForms forms = {});
 
 // What the navigation guard lets a page load: the app origin, or a blob URL minted by it
 // (its text begins with "blob:" and the origin's root URL, trailing slash included).
-bool isLocalUrl(std::string_view url);
+bool isLocalUrl(std::string_view url, AppOriginForms forms = {});
+
+// The same app-origin test for scripts injected into pages: a JavaScript expression that is
+// true when `window.location` is on the app origin.
+std::string appOriginScriptTest(AppOriginForms forms = {});
 
 // The absolute address of a path of the compiled-in front end; `path` has no leading slash.
 std::string appUrl(std::string_view path);

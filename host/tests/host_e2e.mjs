@@ -8,6 +8,7 @@
 // and exits non-zero when any check fails. Needs no display of its own.
 
 import { once } from 'node:events';
+import { createServer } from 'node:http';
 import { access, mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -291,20 +292,70 @@ async function checkBlobPage() {
   if (!href) return;
   const view = await run(`return {
     titlebar: document.querySelector('[data-quarn-titlebar]') !== null,
-    desktop: document.documentElement.hasAttribute('data-quarn-desktop') };`);
+    desktop: document.documentElement.hasAttribute('data-quarn-desktop'),
+    bridge: typeof window.__QUARN_HOST__,
+    mount: typeof window.mountQuarnTitlebar };`);
   check('a page off the app origin gets no title bar', !view.titlebar && !view.desktop, view);
-  const refused = await invoke('quarn_new_window', { token: '00000000-0000-0000-0000-000000000000' });
+  // The chrome script ran (it defines its mount function everywhere) but published nothing.
+  check('a page off the app origin gets no bridge', view.mount === 'function' && view.bridge === 'undefined', view);
+  const raw = await runAsync(`
+    const done = arguments[0];
+    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quarn;
+    const message = JSON.stringify({ nonce: 'guess', command: 'quarn_new_window', args: { token: crypto.randomUUID() } });
+    (channel ? channel.postMessage(message) : Promise.resolve(null)).then(done, (error) => done(String(error)));`);
   check(
-    'a blob page may not open note windows',
-    !refused.ok && refused.error === 'Only a local app window can open a note window',
-    refused,
+    'a blob page posting on the raw channel is refused',
+    raw === null || raw === '{"ok":false,"error":"Only the top frame of an app window can call the host"}',
+    raw,
   );
-  const frame = await invoke('quarn_window', { action: 'state' });
-  check(
-    'a blob page may not control the frame',
-    !frame.ok && frame.error === 'Only a local app window can control its own frame',
-    frame,
-  );
+}
+
+// http://quarn.localhost/ resolves to the loopback address, so a local web server there must
+// never be taken for the app: the guard refuses it, whether the page or the driver asks.
+async function checkLoopbackPage() {
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    response.setHeader('Content-Type', 'text/html');
+    response.end('<!doctype html><title>Vantu Folian</title><p>not the app</p>');
+  });
+  // Port 80 is the one the bare name reaches; without the right to listen there the same
+  // page is offered on a port of its own.
+  let port = 80;
+  try {
+    server.listen(80, '127.0.0.1');
+    await once(server, 'listening');
+  } catch {
+    server.listen(0, '127.0.0.1');
+    await once(server, 'listening');
+    port = server.address().port;
+  }
+  try {
+    const target = port === 80 ? 'http://quarn.localhost/' : `http://quarn.localhost:${port}/`;
+    // The server answers for that name: a page there would load if the guard let it.
+    const served = await fetch(`http://127.0.0.1:${port}/probe`, { headers: { Host: 'quarn.localhost' } });
+    check('the loopback server serves a page', served.ok && requests.join() === '/probe', requests);
+    requests.length = 0;
+
+    await run(`window.__marker = 7; location.href = ${JSON.stringify(target)};`);
+    // The driver's own navigation returns once the webview has decided about it, so by then
+    // the page's earlier request has been decided too.
+    const driver = await wd('POST', `/session/${session}/url`, { url: target }).then(
+      () => 'returned',
+      (error) => error.message,
+    );
+    const after = await run(`return { href: location.href, marker: window.__marker,
+      bridge: typeof window.__QUARN_HOST__,
+      titlebar: document.querySelector('[data-quarn-titlebar]') !== null };`);
+    check(
+      `a page on ${target} is refused by the navigation guard`,
+      documentOf(after.href) === APP_URL && after.marker === 7 && after.bridge === 'object' && after.titlebar &&
+        requests.length === 0,
+      { target, driver, after, requests },
+    );
+  } finally {
+    server.close();
+  }
 }
 
 // The title bar's own behaviour, remounted on the main page with a recording stand-in for the
@@ -512,6 +563,7 @@ async function main() {
     await checkMaximize();
     await checkCloseRequest(display);
     await checkGuard();
+    await checkLoopbackPage();
     await checkPolicy();
     await checkChromeBehaviour();
     await checkPlatform(work);

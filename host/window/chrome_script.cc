@@ -1,6 +1,7 @@
 #include "window/chrome_script.h"
 
 #include "folian/json.h"
+#include "lib/origin.h"
 #include "lib/settings.h"
 
 namespace folian::host {
@@ -157,11 +158,7 @@ constexpr std::string_view kChromeScript = R"JS(function mountQuarnTitlebar(appN
 
 (() => {
   if (window.top !== window) return;
-  const { protocol, hostname } = window.location;
-  const onAppOrigin =
-    (protocol === 'SCHEME:' && hostname === 'localhost') ||
-    ((protocol === 'http:' || protocol === 'https:') && hostname === 'SCHEME.localhost');
-  if (!onAppOrigin) return;
+  if (!ON_APP_ORIGIN) return;
   const bridge = window.__QUARN_HOST__;
   const invoke = (action) => {
     if (action === 'close') {
@@ -325,7 +322,7 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 }  // namespace
 
 std::string chromeScript(std::string_view appName) {
-  std::string script = replaceAll(std::string(kChromeScript), "SCHEME", kAppScheme);
+  std::string script = replaceAll(std::string(kChromeScript), "ON_APP_ORIGIN", appOriginScriptTest());
   return replaceAll(std::move(script), "APP_NAME", json::write(json::Value(appName)));
 }
 
