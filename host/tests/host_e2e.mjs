@@ -337,9 +337,10 @@ async function checkLoopbackPage() {
     check('the loopback server serves a page', served.ok && requests.join() === '/probe', requests);
     requests.length = 0;
 
+    // The driver's own navigation returns once the load has finished or, refused, has run out
+    // of its page-load time; by then the page's earlier request has been decided too.
+    await wd('POST', `/session/${session}/timeouts`, { pageLoad: 3000 });
     await run(`window.__marker = 7; location.href = ${JSON.stringify(target)};`);
-    // The driver's own navigation returns once the webview has decided about it, so by then
-    // the page's earlier request has been decided too.
     const driver = await wd('POST', `/session/${session}/url`, { url: target }).then(
       () => 'returned',
       (error) => error.message,
