@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -147,24 +148,32 @@ struct Opened {
   json::Value document;
 };
 
-// The whole file, or the refusal. A text of more than 96 MiB in UTF-16 units
-// takes more than that many bytes, and no unit takes more than three, so
-// reading stops there.
+// The whole file, or the refusal. A backup is ASCII text, so its length in
+// characters is its size in bytes: more than 96 MiB of bytes is refused, and
+// never more than one byte past that is read, whatever the file claims. Only
+// a regular file or a pipe is read; a device, a folder or a socket is refused
+// before any read.
 Result<std::string> readBackupFile(const std::string& path) {
-  constexpr std::size_t kMaxBytes = 3 * vault::kMaxEnvelopeChars;
+  constexpr std::size_t kMaxBytes = vault::kMaxEnvelopeChars;
   OpError unreadable = OpError::invalid("Could not read “" + path + "”.");
+  OpError tooLarge = OpError::invalid("Backup exceeds 96 MiB");
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
                                                           &std::fclose);
   if (!file) return unreadable;
   struct stat info {};
-  if (::fstat(::fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) > kMaxBytes)
-    return OpError::invalid("Backup exceeds 96 MiB");
+  if (::fstat(::fileno(file.get()), &info) != 0) return unreadable;
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    return OpError::invalid("“" + path + "” is not a regular file or a pipe.");
+  }
+  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > kMaxBytes) return tooLarge;
   std::string text;
   char chunk[1 << 16];
-  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get())) {
+  for (;;) {
+    std::size_t room = kMaxBytes + 1 - text.size();
+    std::size_t n = std::fread(chunk, 1, std::min(sizeof chunk, room), file.get());
+    if (n == 0) break;
     text.append(chunk, n);
-    if (text.size() > kMaxBytes) return OpError::invalid("Backup exceeds 96 MiB");
+    if (text.size() > kMaxBytes) return tooLarge;
   }
   if (std::ferror(file.get())) return unreadable;
   return text;

@@ -11,6 +11,7 @@ import select
 import subprocess
 import sys
 import tempfile
+import threading
 
 binary = sys.argv[1]
 PASSPHRASE = "correct horse battery staple"
@@ -73,6 +74,39 @@ with tempfile.TemporaryDirectory() as folder:
         f.write(json.dumps({**envelope, "note": 1}, separators=(",", ":")).encode())
     expect_failure(run(["verify", damaged], PASSPHRASE), "Unexpected backup fields", "extra field")
 
+    # Only a regular file or a pipe is read, and never more than 96 MiB and one byte of it.
+    LIMIT = 96 * 1024 * 1024
+    sparse = os.path.join(folder, "huge.backup")
+    with open(sparse, "wb") as f:
+        f.truncate(LIMIT + 1)
+    for path, message in [("/dev/zero", "“/dev/zero” is not a regular file or a pipe."),
+                          (folder, f"“{folder}” is not a regular file or a pipe."),
+                          (sparse, "Backup exceeds 96 MiB"),
+                          (os.path.join(folder, "missing.backup"),
+                           f"Could not read “{os.path.join(folder, 'missing.backup')}”.")]:
+        expect_failure(run(["open", path], PASSPHRASE), message, path)
+
+    fifo = os.path.join(folder, "endless.fifo")
+    os.mkfifo(fifo)
+    written = [0]
+
+    def feed():
+        block = b"{" * 65536
+        try:
+            with open(fifo, "wb") as pipe:
+                while written[0] < 4 * LIMIT:
+                    written[0] += pipe.write(block)
+        except BrokenPipeError:
+            pass
+
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    expect_failure(run(["open", fifo], PASSPHRASE), "Backup exceeds 96 MiB", "endless pipe")
+    feeder.join()
+    # What the pipe takes beyond the reader's last read is its own buffer, well under a MiB.
+    if written[0] > LIMIT + 1024 * 1024:
+        sys.exit(f"endless pipe: {written[0]} bytes were taken before the refusal")
+
     # Without --passphrase-fd the passphrase is asked for on the terminal, not echoed.
     pid, terminal = pty.fork()
     if pid == 0:
@@ -97,4 +131,5 @@ with tempfile.TemporaryDirectory() as folder:
     if os.waitstatus_to_exitcode(status) != 0 or b"Backup verified" not in said or PASSPHRASE.encode() in said:
         sys.exit(f"terminal passphrase: status {status}, terminal showed {said!r}")
 
-print("sealed, opened and verified; refusals reported on standard error; the terminal asked without echo")
+print("sealed, opened and verified; refusals reported on standard error; only regular files and pipes read, "
+      "never past the limit; the terminal asked without echo")
