@@ -64,6 +64,10 @@ fuzz: deps
 	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -artifact_prefix=$(FUZZ_BUILD)/ \
 	    $(FUZZ_BUILD)/corpus/$$name core/fuzz/seeds/$$name || exit 1; \
 	done
+	@echo "== fuzz_api, a fresh session per input (one request a line) for $(FUZZ_SECONDS) s"
+	@mkdir -p $(FUZZ_BUILD)/corpus/api_fresh
+	@FOLIAN_FUZZ_FRESH_SESSION=1 $(FUZZ_BUILD)/bin/fuzz_api -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  -artifact_prefix=$(FUZZ_BUILD)/fresh- $(FUZZ_BUILD)/corpus/api_fresh core/fuzz/seeds/api
 
 clean:
 	rm -rf $(BUILD) web/dist web/src/core/generated
