@@ -345,6 +345,7 @@ async function checkLoopbackPage() {
       () => 'returned',
       (error) => error.message,
     );
+    await wd('POST', `/session/${session}/timeouts`, { pageLoad: 300000 });
     const after = await run(`return { href: location.href, marker: window.__marker,
       bridge: typeof window.__QUARN_HOST__,
       titlebar: document.querySelector('[data-quarn-titlebar]') !== null };`);
@@ -564,7 +565,6 @@ async function main() {
     await checkMaximize();
     await checkCloseRequest(display);
     await checkGuard();
-    await checkLoopbackPage();
     await checkPolicy();
     await checkChromeBehaviour();
     await checkPlatform(work);
@@ -577,6 +577,9 @@ async function main() {
     await newSession(work);
     const kept = await readStored();
     check('the web storage survives a restart', kept === 'kept', kept);
+    // Late in the run: the driver's refused navigation can leave its window bookkeeping behind,
+    // which the note-window checks rely on.
+    await checkLoopbackPage();
     await checkBlobPage();
     await checkStartFailure();
   } catch (error) {
