@@ -4,12 +4,13 @@
 // CHROMIUM overrides the browser binary.
 
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext } from 'playwright-core';
 import { build } from 'vite';
+import { afterAll, beforeAll } from 'vitest';
 
 export const webRoot = fileURLToPath(new URL('..', import.meta.url));
 const serveScript = path.join(webRoot, '../tools/serve.mjs');
@@ -94,4 +95,37 @@ export async function buildTestPage(folder: string): Promise<string> {
     build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
   });
   return out;
+}
+
+/** A test file's built page, its servers, its browser and its screenshot folder. */
+export interface BuiltPageSuite {
+  readonly dist: string;
+  readonly servers: Servers;
+  readonly shots: string;
+  /** Set before the file's first test runs. */
+  browser: Browser;
+}
+
+/**
+ * Starts a browser before the file's tests and stops it and every server after
+ * them; refuses to run without a build of the front end in `web/dist`.
+ */
+export function builtPageSuite(name: string, viewport = { width: 1200, height: 760 }): BuiltPageSuite {
+  const suite: { -readonly [K in keyof BuiltPageSuite]: BuiltPageSuite[K] } = {
+    dist: path.join(webRoot, 'dist'),
+    servers: new Servers(),
+    shots: mkdtempSync(path.join(tmpdir(), `folian-${name}-`)),
+    browser: undefined as unknown as Browser,
+  };
+  beforeAll(async () => {
+    if (!existsSync(path.join(suite.dist, 'index.html')))
+      throw new Error(`no build in ${suite.dist}: run \`npm run build\``);
+    suite.browser = await launchBrowser(viewport);
+  });
+  afterAll(async () => {
+    await suite.browser.close();
+    suite.servers.stopAll();
+    console.info(`${name} screenshots in ${suite.shots}`);
+  });
+  return suite;
 }

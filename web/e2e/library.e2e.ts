@@ -6,28 +6,13 @@
 // reload. Screenshots of the library, the tree and the dialogs in both
 // themes, at desktop and phone width, go to a temporary folder.
 
-import { existsSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
+import { expect, test } from 'vitest';
+import { builtPageSuite } from './browser.ts';
 
-const dist = path.join(webRoot, 'dist');
-const servers = new Servers();
-const shots = mkdtempSync(path.join(tmpdir(), 'folian-library-'));
-let browser: Browser;
-
-beforeAll(async () => {
-  if (!existsSync(path.join(dist, 'index.html'))) throw new Error(`no build in ${dist}: run \`npm run build\``);
-  browser = await launchBrowser({ width: 1200, height: 760 });
-});
-
-afterAll(async () => {
-  await browser.close();
-  servers.stopAll();
-  console.info(`library screenshots in ${shots}`);
-});
+const suite = builtPageSuite('library');
+const { dist, servers, shots } = suite;
 
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
 const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
@@ -57,7 +42,7 @@ async function menuAction(page: Page, button: Locator, item: string): Promise<vo
 
 test('a new user files a note into folders, finds it, moves, archives, restores and deletes it, and undoes', async () => {
   const url = await servers.start(dist);
-  const page = await browser.context.newPage();
+  const page = await suite.browser.context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url);

@@ -8,35 +8,20 @@
 // the note page and the create sheet in both themes, at desktop and phone
 // width, go to a temporary folder.
 
-import { existsSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
+import { describe, expect, test } from 'vitest';
+import { builtPageSuite } from './browser.ts';
 
-const dist = path.join(webRoot, 'dist');
-const servers = new Servers();
-const shots = mkdtempSync(path.join(tmpdir(), 'folian-notes-'));
-let browser: Browser;
-
-beforeAll(async () => {
-  if (!existsSync(path.join(dist, 'index.html'))) throw new Error(`no build in ${dist}: run \`npm run build\``);
-  browser = await launchBrowser({ width: 1200, height: 760 });
-});
-
-afterAll(async () => {
-  await browser.close();
-  servers.stopAll();
-  console.info(`note screenshots in ${shots}`);
-});
+const suite = builtPageSuite('notes');
+const { dist, servers, shots } = suite;
 
 async function openWorkspace(
   hash = '',
   viewport?: { width: number; height: number },
 ): Promise<{ page: Page; errors: string[] }> {
   const url = await servers.start(dist);
-  const page = await browser.context.newPage();
+  const page = await suite.browser.context.newPage();
   if (viewport !== undefined) await page.setViewportSize(viewport);
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));

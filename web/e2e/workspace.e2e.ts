@@ -4,28 +4,13 @@
 // breaking anything, and the settings page opens from the rail and closes with
 // Escape. Screenshots of both themes go to a temporary folder.
 
-import { existsSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
+import { describe, expect, test } from 'vitest';
+import { builtPageSuite } from './browser.ts';
 
-const dist = path.join(webRoot, 'dist');
-const servers = new Servers();
-const shots = mkdtempSync(path.join(tmpdir(), 'folian-workspace-'));
-let browser: Browser;
-
-beforeAll(async () => {
-  if (!existsSync(path.join(dist, 'index.html'))) throw new Error(`no build in ${dist}: run \`npm run build\``);
-  browser = await launchBrowser({ width: 1200, height: 760 });
-});
-
-afterAll(async () => {
-  await browser.close();
-  servers.stopAll();
-  console.info(`workspace screenshots in ${shots}`);
-});
+const suite = builtPageSuite('workspace');
+const { dist, servers, shots } = suite;
 
 interface Opened {
   page: Page;
@@ -35,7 +20,7 @@ interface Opened {
 /** A fresh origin's page, opened at `hash`, with its vault open. */
 async function openWorkspace(hash = '', viewport?: { width: number; height: number }): Promise<Opened> {
   const url = await servers.start(dist);
-  const page = await browser.context.newPage();
+  const page = await suite.browser.context.newPage();
   if (viewport !== undefined) await page.setViewportSize(viewport);
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
