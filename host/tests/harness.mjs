@@ -3,6 +3,7 @@
 
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 
 export const children = [];
@@ -66,4 +67,16 @@ export async function stopChildren() {
       await Promise.race([once(child, 'exit'), sleep(2000)]);
     }
   }
+}
+
+// Ends a run: every child, then the work folder (the webview's helper processes may still flush
+// storage for a moment after the host ends), then the summary line and the exit status.
+export async function finishRun(work, failures, what) {
+  await stopChildren();
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await rm(work, { recursive: true, force: true }).catch(() => null);
+    await sleep(300);
+  }
+  console.log(failures === 0 ? `all ${what} checks passed` : `${failures} ${what} check(s) failed`);
+  process.exit(failures === 0 ? 0 : 1);
 }

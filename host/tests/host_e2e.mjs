@@ -12,7 +12,7 @@ import { createServer } from 'node:http';
 import { access, mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { freePort, sleep, start, startDisplay, stopChildren, waitFor } from './harness.mjs';
+import { finishRun, freePort, sleep, start, startDisplay, waitFor } from './harness.mjs';
 
 const [hostBinary, ...rest] = process.argv.slice(2);
 if (!hostBinary) {
@@ -587,15 +587,8 @@ async function main() {
     console.log(`not ok - ${error.message}`);
   } finally {
     if (session) await wd('DELETE', `/session/${session}`).catch(() => null);
-    await stopChildren();
-    // The webview's helper processes may still flush storage for a moment after the host ends.
-    for (let attempt = 0; attempt < 3; attempt++) {
-      await rm(work, { recursive: true, force: true }).catch(() => null);
-      await sleep(300);
-    }
   }
-  console.log(failures === 0 ? 'all host checks passed' : `${failures} host check(s) failed`);
-  process.exit(failures === 0 ? 0 : 1);
+  await finishRun(work, failures, 'host');
 }
 
 await main();

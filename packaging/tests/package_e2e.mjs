@@ -12,11 +12,11 @@
 
 import { execFile as execFileCb } from 'node:child_process';
 import { once } from 'node:events';
-import { access, copyFile, mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { access, copyFile, mkdir, mkdtemp, readdir, readFile, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { freePort, sleep, start, startDisplay, stopChildren, waitFor } from '../../host/tests/harness.mjs';
+import { finishRun, freePort, sleep, start, startDisplay, waitFor } from '../../host/tests/harness.mjs';
 
 const execFile = promisify(execFileCb);
 const [buildDir, version] = process.argv.slice(2);
@@ -299,14 +299,8 @@ async function main() {
     console.log(`not ok - ${error.message}`);
   } finally {
     if (session) await wd('DELETE', `/session/${session}`).catch(() => null);
-    await stopChildren();
-    for (let attempt = 0; attempt < 3; attempt++) {
-      await rm(work, { recursive: true, force: true }).catch(() => null);
-      await sleep(300);
-    }
   }
-  console.log(failures === 0 ? 'all package checks passed' : `${failures} package check(s) failed`);
-  process.exit(failures === 0 ? 0 : 1);
+  await finishRun(work, failures, 'package');
 }
 
 await main();
