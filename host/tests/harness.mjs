@@ -1,5 +1,6 @@
 // What the tests of the real desktop host share: child processes that end with the test, a
-// private virtual display, and waiting for a condition without fixed sleeps.
+// private virtual display, waiting for a condition without fixed sleeps, the TAP-like check
+// lines with their count of failures, and a WebDriver client over HTTP.
 
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -80,3 +81,47 @@ export async function finishRun(work, failures, what) {
   console.log(failures === 0 ? `all ${what} checks passed` : `${failures} ${what} check(s) failed`);
   process.exit(failures === 0 ? 0 : 1);
 }
+
+// The run's checks: each prints "ok - …" or "not ok - …"; `results.failures` counts the misses.
+export const results = { failures: 0 };
+export function check(name, condition, detail) {
+  if (condition) {
+    console.log(`ok - ${name}`);
+  } else {
+    results.failures += 1;
+    console.log(`not ok - ${name}${detail === undefined ? '' : `: ${JSON.stringify(detail)}`}`);
+  }
+}
+
+// One WebDriver server (`base`) and its current session, spoken to over plain HTTP.
+export const driver = {
+  base: '',
+  session: '',
+  async wd(method, route, body) {
+    const response = await fetch(driver.base + route, {
+      method,
+      headers: body ? { 'Content-Type': 'application/json' } : {},
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  },
+  run: (script, args = []) => driver.wd('POST', `/session/${driver.session}/execute/sync`, { script, args }),
+  runAsync: (script, args = []) => driver.wd('POST', `/session/${driver.session}/execute/async`, { script, args }),
+  handles: () => driver.wd('GET', `/session/${driver.session}/window/handles`),
+};
+
+// A script for `runAsync` that opens the test's own IndexedDB `database` and runs `operation`
+// with `store` (object store "kv" in a strict read-write transaction), `value` and `done`.
+export const storeScript = (database, operation) => `
+  const [value, done] = arguments;
+  const request = indexedDB.open(${JSON.stringify(database)}, 1);
+  request.onupgradeneeded = () => request.result.createObjectStore('kv');
+  request.onerror = () => done('open failed');
+  request.onsuccess = () => {
+    const db = request.result;
+    const tx = db.transaction('kv', 'readwrite', { durability: 'strict' });
+    const store = tx.objectStore('kv');
+    ${operation}
+  };`;

@@ -12,7 +12,20 @@ import { createServer } from 'node:http';
 import { access, mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { finishRun, freePort, sleep, start, startDisplay, waitFor } from './harness.mjs';
+import {
+  check,
+  driver,
+  finishRun,
+  freePort,
+  results,
+  sleep,
+  start,
+  startDisplay,
+  storeScript,
+  waitFor,
+} from './harness.mjs';
+
+const { wd, run, runAsync, handles } = driver;
 
 const [hostBinary, ...rest] = process.argv.slice(2);
 if (!hostBinary) {
@@ -29,25 +42,9 @@ const CSP =
   "media-src blob:; font-src 'self'; worker-src 'self'; connect-src 'self' blob:; object-src 'none'; " +
   "base-uri 'none'; form-action 'none'; frame-src 'none'";
 
-let failures = 0;
-
 // --- WebDriver over HTTP ------------------------------------------------------------------
 
-let base = '';
-async function wd(method, route, body) {
-  const response = await fetch(base + route, {
-    method,
-    headers: body ? { 'Content-Type': 'application/json' } : {},
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const json = await response.json();
-  if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
-  return json.value;
-}
 
-let session = '';
-const run = (script, args = []) => wd('POST', `/session/${session}/execute/sync`, { script, args });
-const runAsync = (script, args = []) => wd('POST', `/session/${session}/execute/async`, { script, args });
 
 // Calls a host command from the current window's page: {ok, value} or {ok: false, error}.
 const invoke = (command, args) =>
@@ -59,17 +56,7 @@ const invoke = (command, args) =>
     [command, args],
   );
 
-const handles = () => wd('GET', `/session/${session}/window/handles`);
-const switchTo = (handle) => wd('POST', `/session/${session}/window`, { handle });
-
-function check(name, condition, detail) {
-  if (condition) {
-    console.log(`ok - ${name}`);
-  } else {
-    failures += 1;
-    console.log(`not ok - ${name}${detail === undefined ? '' : `: ${JSON.stringify(detail)}`}`);
-  }
-}
+const switchTo = (handle) => wd('POST', `/session/${driver.session}/window`, { handle });
 
 const titlebarMounted = () =>
   run(`return document.querySelectorAll('[data-quarn-titlebar]').length === 1 &&
@@ -339,13 +326,13 @@ async function checkLoopbackPage() {
 
     // The driver's own navigation returns once the load has finished or, refused, has run out
     // of its page-load time; by then the page's earlier request has been decided too.
-    await wd('POST', `/session/${session}/timeouts`, { pageLoad: 3000 });
+    await wd('POST', `/session/${driver.session}/timeouts`, { pageLoad: 3000 });
     await run(`window.__marker = 7; location.href = ${JSON.stringify(target)};`);
-    const driver = await wd('POST', `/session/${session}/url`, { url: target }).then(
+    const navigation = await wd('POST', `/session/${driver.session}/url`, { url: target }).then(
       () => 'returned',
       (error) => error.message,
     );
-    await wd('POST', `/session/${session}/timeouts`, { pageLoad: 300000 });
+    await wd('POST', `/session/${driver.session}/timeouts`, { pageLoad: 300000 });
     const after = await run(`return { href: location.href, marker: window.__marker,
       bridge: typeof window.__QUARN_HOST__,
       titlebar: document.querySelector('[data-quarn-titlebar]') !== null };`);
@@ -353,7 +340,7 @@ async function checkLoopbackPage() {
       `a page on ${target} is refused by the navigation guard`,
       documentOf(after.href) === APP_URL && after.marker === 7 && after.bridge === 'object' && after.titlebar &&
         requests.length === 0,
-      { target, driver, after, requests },
+      { target, navigation, after, requests },
     );
   } finally {
     server.close();
@@ -472,22 +459,10 @@ async function checkPlatform(work) {
   );
 }
 
-const storeScript = (operation) => `
-  const [value, done] = arguments;
-  const request = indexedDB.open('quarn-e2e', 1);
-  request.onupgradeneeded = () => request.result.createObjectStore('kv');
-  request.onerror = () => done('open failed');
-  request.onsuccess = () => {
-    const db = request.result;
-    const tx = db.transaction('kv', 'readwrite', { durability: 'strict' });
-    const store = tx.objectStore('kv');
-    ${operation}
-  };`;
-
 const writeStored = (value) =>
-  runAsync(storeScript(`store.put(value, 'key'); tx.oncomplete = () => { db.close(); done('written'); };`), [value]);
+  runAsync(storeScript('quarn-e2e', `store.put(value, 'key'); tx.oncomplete = () => { db.close(); done('written'); };`), [value]);
 const readStored = () =>
-  runAsync(storeScript(`const get = store.get('key'); get.onsuccess = () => done(get.result ?? null);`), [null]);
+  runAsync(storeScript('quarn-e2e', `const get = store.get('key'); get.onsuccess = () => done(get.result ?? null);`), [null]);
 
 // The page answers a close request itself: it saves, then asks the host to close its window.
 async function closeAllWindows() {
@@ -528,7 +503,7 @@ async function newSession(work) {
       },
     },
   });
-  session = created.sessionId;
+  driver.session = created.sessionId;
   await waitFor('the title bar', titlebarMounted);
 }
 
@@ -551,7 +526,7 @@ async function main() {
 
     const port = await freePort();
     start('WebKitWebDriver', [`--port=${port}`], { env });
-    base = `http://127.0.0.1:${port}`;
+    driver.base = `http://127.0.0.1:${port}`;
     await waitFor('the driver', async () => (await wd('GET', '/status')).ready);
 
     await newSession(work);
@@ -559,7 +534,7 @@ async function main() {
     await checkTitlebar();
     if (screenshotFile) {
       await sleep(1000);
-      const png = await wd('GET', `/session/${session}/screenshot`);
+      const png = await wd('GET', `/session/${driver.session}/screenshot`);
       await writeFile(screenshotFile, Buffer.from(png, 'base64'));
     }
     await checkMaximize();
@@ -571,8 +546,8 @@ async function main() {
     check('a value is stored in the web storage', (await writeStored('kept')) === 'written');
     await checkNoteWindows();
     check('closing every window through its page ends the host', await closeAllWindows());
-    await wd('DELETE', `/session/${session}`).catch(() => null);
-    session = '';
+    await wd('DELETE', `/session/${driver.session}`).catch(() => null);
+    driver.session = '';
 
     await newSession(work);
     const kept = await readStored();
@@ -583,12 +558,12 @@ async function main() {
     await checkBlobPage();
     await checkStartFailure();
   } catch (error) {
-    failures += 1;
+    results.failures += 1;
     console.log(`not ok - ${error.message}`);
   } finally {
-    if (session) await wd('DELETE', `/session/${session}`).catch(() => null);
+    if (driver.session) await wd('DELETE', `/session/${driver.session}`).catch(() => null);
   }
-  await finishRun(work, failures, 'host');
+  await finishRun(work, results.failures, 'host');
 }
 
 await main();

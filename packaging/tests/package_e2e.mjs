@@ -16,23 +16,25 @@ import { access, copyFile, mkdir, mkdtemp, readdir, readFile, writeFile } from '
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { finishRun, freePort, sleep, start, startDisplay, waitFor } from '../../host/tests/harness.mjs';
+import {
+  check,
+  driver,
+  finishRun,
+  freePort,
+  results,
+  start,
+  startDisplay,
+  storeScript,
+  waitFor,
+} from '../../host/tests/harness.mjs';
+
+const { wd, run, runAsync, handles } = driver;
 
 const execFile = promisify(execFileCb);
 const [buildDir, version] = process.argv.slice(2);
 if (!buildDir || !version) {
   console.error('usage: node package_e2e.mjs <build dir> <version>');
   process.exit(2);
-}
-
-let failures = 0;
-function check(name, condition, detail) {
-  if (condition) {
-    console.log(`ok - ${name}`);
-  } else {
-    failures += 1;
-    console.log(`not ok - ${name}${detail === undefined ? '' : `: ${JSON.stringify(detail)}`}`);
-  }
 }
 
 // Runs a program to its end: {code, stdout, stderr}, never throwing on a failure status.
@@ -123,35 +125,8 @@ const dpkg = (root, ...args) => runProgram('dpkg', [`--root=${root}`, '--force-s
 
 // --- the installed host under a virtual display -------------------------------------------------
 
-let base = '';
-let session = '';
-async function wd(method, route, body) {
-  const response = await fetch(base + route, {
-    method,
-    headers: body ? { 'Content-Type': 'application/json' } : {},
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const json = await response.json();
-  if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
-  return json.value;
-}
-const run = (script, args = []) => wd('POST', `/session/${session}/execute/sync`, { script, args });
-const runAsync = (script, args = []) => wd('POST', `/session/${session}/execute/async`, { script, args });
-const handles = () => wd('GET', `/session/${session}/window/handles`);
 
 const vaultOpen = () => run(`return document.querySelector('main[aria-label="Your space"]') !== null;`);
-
-const storeScript = (operation) => `
-  const [value, done] = arguments;
-  const request = indexedDB.open('quarn-package-e2e', 1);
-  request.onupgradeneeded = () => request.result.createObjectStore('kv');
-  request.onerror = () => done('open failed');
-  request.onsuccess = () => {
-    const db = request.result;
-    const tx = db.transaction('kv', 'readwrite', { durability: 'strict' });
-    const store = tx.objectStore('kv');
-    ${operation}
-  };`;
 
 async function openSession(binary, dataDir) {
   const created = await wd('POST', '/session', {
@@ -161,7 +136,7 @@ async function openSession(binary, dataDir) {
       },
     },
   });
-  session = created.sessionId;
+  driver.session = created.sessionId;
   return waitFor('the vault to open', vaultOpen, 30000).catch(() => false);
 }
 
@@ -169,8 +144,8 @@ async function closeSession() {
   // The page saves and closes its window when asked to; the host ends with its last window.
   await run(`window.dispatchEvent(new Event('quarn-close-request'));`).catch(() => null);
   const ended = await waitFor('the host to end', async () => (await handles().catch(() => [])).length === 0).catch(() => false);
-  await wd('DELETE', `/session/${session}`).catch(() => null);
-  session = '';
+  await wd('DELETE', `/session/${driver.session}`).catch(() => null);
+  driver.session = '';
   return ended;
 }
 
@@ -258,14 +233,14 @@ async function main() {
     await waitFor('the window manager', () => access(ready).then(() => true));
     const port = await freePort();
     start('WebKitWebDriver', [`--port=${port}`], { env, cwd: work });
-    base = `http://127.0.0.1:${port}`;
+    driver.base = `http://127.0.0.1:${port}`;
     await waitFor('the driver', async () => (await wd('GET', '/status')).ready);
 
     // The default storage folder of the throwaway user, as a desktop start would use it.
     const binary = path.join(root, 'usr/bin/vantu-folian');
     const dataDir = path.join(home, '.local/share/com.quarn.folian');
     check('the installed host loads its page and opens a new vault', await openSession(binary, dataDir));
-    const stored = await runAsync(storeScript(`store.put(value, 'key'); tx.oncomplete = () => { db.close(); done('written'); };`), ['kept']);
+    const stored = await runAsync(storeScript('quarn-package-e2e', `store.put(value, 'key'); tx.oncomplete = () => { db.close(); done('written'); };`), ['kept']);
     check('a value is stored in the vault’s web storage', stored === 'written', stored);
     await checkSecondStart(binary, dataDir, env);
     check('closing the window ends the installed host', await closeSession());
@@ -277,7 +252,7 @@ async function main() {
       status: status.stdout,
     });
     check('after the upgrade the vault opens again', await openSession(binary, dataDir));
-    const kept = await runAsync(storeScript(`const get = store.get('key'); get.onsuccess = () => done(get.result ?? null);`), [null]);
+    const kept = await runAsync(storeScript('quarn-package-e2e', `const get = store.get('key'); get.onsuccess = () => done(get.result ?? null);`), [null]);
     check('the stored value survives the upgrade', kept === 'kept', kept);
     check('closing the window ends the upgraded host', await closeSession());
 
@@ -295,12 +270,12 @@ async function main() {
     const after = (await readdir(dataDir)).sort();
     check('removal and purge leave the vault in place', before.length > 0 && JSON.stringify(after) === JSON.stringify(before), { before, after });
   } catch (error) {
-    failures += 1;
+    results.failures += 1;
     console.log(`not ok - ${error.message}`);
   } finally {
-    if (session) await wd('DELETE', `/session/${session}`).catch(() => null);
+    if (driver.session) await wd('DELETE', `/session/${driver.session}`).catch(() => null);
   }
-  await finishRun(work, failures, 'package');
+  await finishRun(work, results.failures, 'package');
 }
 
 await main();
