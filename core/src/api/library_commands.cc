@@ -29,6 +29,18 @@ Result<std::size_t> optionalCount(const Args& args, std::string_view field, std:
   return static_cast<std::size_t>(d);
 }
 
+// The optional `limit` (default: no limit) and `offset` (default 0) of a paged list; on a
+// bad field neither output is changed.
+std::optional<OpError> readPage(const Args& args, std::size_t& limit, std::size_t& offset) {
+  auto l = optionalCount(args, "limit", documents::kNoLimit);
+  if (!l) return l.error();
+  auto o = optionalCount(args, "offset", 0);
+  if (!o) return o.error();
+  limit = *l;
+  offset = *o;
+  return std::nullopt;
+}
+
 Result<std::optional<documents::LibrarySort>> sortOf(const Args& args) {
   const Value* v = args.optional("sort");
   if (!v) return std::optional<documents::LibrarySort>();
@@ -51,12 +63,7 @@ Result<Answer> libraryList(const Value& req, SessionState& session) {
   auto sort = sortOf(args);
   if (!sort) return sort.error();
   q.sort = *sort;
-  auto limit = optionalCount(args, "limit", documents::kNoLimit);
-  if (!limit) return limit.error();
-  q.limit = *limit;
-  auto offset = optionalCount(args, "offset", 0);
-  if (!offset) return offset.error();
-  q.offset = *offset;
+  if (auto problem = readPage(args, q.limit, q.offset)) return *problem;
   auto today = args.string("today");
   if (!today) return today.error();
   q.today = *today;
@@ -83,12 +90,7 @@ Result<Answer> librarySidebar(const Value& req, SessionState& session) {
     if (!text) return text.error();
     *into = std::move(*text);
   }
-  auto limit = optionalCount(args, "limit", documents::kNoLimit);
-  if (!limit) return limit.error();
-  q.limit = *limit;
-  auto offset = optionalCount(args, "offset", 0);
-  if (!offset) return offset.error();
-  q.offset = *offset;
+  if (auto problem = readPage(args, q.limit, q.offset)) return *problem;
   if (!session.loaded()) return notLoaded();
 
   documents::SidebarResult r =
