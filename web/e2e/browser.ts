@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext } from 'playwright-core';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll } from 'vitest';
 
@@ -104,6 +104,16 @@ export interface BuiltPageSuite {
   readonly shots: string;
   /** Set before the file's first test runs. */
   browser: Browser;
+  /**
+   * A fresh origin's page, opened at `hash` with its vault open; `errors`
+   * collects the page's uncaught errors.
+   */
+  openWorkspace: (hash?: string, viewport?: { width: number; height: number }) => Promise<OpenedPage>;
+}
+
+export interface OpenedPage {
+  page: Page;
+  errors: string[];
 }
 
 /**
@@ -116,6 +126,16 @@ export function builtPageSuite(name: string, viewport = { width: 1200, height: 7
     servers: new Servers(),
     shots: mkdtempSync(path.join(tmpdir(), `folian-${name}-`)),
     browser: undefined as unknown as Browser,
+    openWorkspace: async (hash = '', viewport) => {
+      const url = await suite.servers.start(suite.dist);
+      const page = await suite.browser.context.newPage();
+      if (viewport !== undefined) await page.setViewportSize(viewport);
+      const errors: string[] = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(url + hash);
+      await page.getByRole('main', { name: 'Your space' }).waitFor();
+      return { page, errors };
+    },
   };
   beforeAll(async () => {
     if (!existsSync(path.join(suite.dist, 'index.html')))

@@ -12,7 +12,7 @@ import { expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
 
 const suite = builtPageSuite('library');
-const { dist, servers, shots } = suite;
+const { shots } = suite;
 
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
 const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
@@ -41,12 +41,7 @@ async function menuAction(page: Page, button: Locator, item: string): Promise<vo
 }
 
 test('a new user files a note into folders, finds it, moves, archives, restores and deletes it, and undoes', async () => {
-  const url = await servers.start(dist);
-  const page = await suite.browser.context.newPage();
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.getByRole('main', { name: 'Your space' }).waitFor();
+  const { page, errors } = await suite.openWorkspace();
   const pane = page.getByRole('region', { name: 'First document pane' });
   const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
   await pane.getByText('A safe place for your originals').waitFor();

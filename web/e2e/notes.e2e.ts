@@ -14,21 +14,9 @@ import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
 
 const suite = builtPageSuite('notes');
-const { dist, servers, shots } = suite;
+const { shots } = suite;
 
-async function openWorkspace(
-  hash = '',
-  viewport?: { width: number; height: number },
-): Promise<{ page: Page; errors: string[] }> {
-  const url = await servers.start(dist);
-  const page = await suite.browser.context.newPage();
-  if (viewport !== undefined) await page.setViewportSize(viewport);
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(url + hash);
-  await page.getByRole('main', { name: 'Your space' }).waitFor();
-  return { page, errors };
-}
+const { openWorkspace } = suite;
 
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
 const pane = (page: Page) => page.getByRole('region', { name: 'First document pane' });

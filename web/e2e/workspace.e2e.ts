@@ -10,24 +10,9 @@ import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
 
 const suite = builtPageSuite('workspace');
-const { dist, servers, shots } = suite;
+const { shots } = suite;
 
-interface Opened {
-  page: Page;
-  errors: string[];
-}
-
-/** A fresh origin's page, opened at `hash`, with its vault open. */
-async function openWorkspace(hash = '', viewport?: { width: number; height: number }): Promise<Opened> {
-  const url = await servers.start(dist);
-  const page = await suite.browser.context.newPage();
-  if (viewport !== undefined) await page.setViewportSize(viewport);
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(url + hash);
-  await page.getByRole('main', { name: 'Your space' }).waitFor();
-  return { page, errors };
-}
+const { openWorkspace } = suite;
 
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
 const firstPane = (page: Page) => page.getByRole('region', { name: 'First document pane' });
