@@ -311,7 +311,11 @@ QuickLookup quickLookupFromRecords(std::span<const Value> records) {
         lookup.tags.emplace(scan::lowerUtf8(tag.asString()), id);
     }
     bool owner = id == "person:me" || (*r)["isYou"].asBool();
-    if (type == "person" && !(*r)["archived"].asBool() && !owner)
+    // `archived` holds the moment of archiving (a Stamp), or null while the
+    // record is in use.
+    const Value* archived = r->find("archived");
+    bool inUse = !archived || archived->isNull();
+    if (type == "person" && inUse && !owner)
       lookup.people.push_back(quickPerson(id, records::shortName(*r), (*r)["handle"].asString()));
   }
   return lookup;
