@@ -74,13 +74,19 @@ Exec bulkExec(bool online) {
     if (!steps.isArray() || steps.size() == 0) return OpError::invalid("Nothing selected", std::string("steps"));
     if (steps.size() > 1000) return OpError::invalid("Select at most 1.000", std::string("steps"));
     const Registry& reg = ctx.registry();
-    bool anyOnline = false;
+    // Every step names a known operation with its generated identifiers
+    // before any step is expanded or runs, so a bad step anywhere in the
+    // list is the error reported.
     for (const Value& step : steps.items()) {
       const std::string& name = step["op"].asString();
       const OpDef* def = reg.find(name);
       if (!def) return OpError::invalid("Unknown op " + name);
       for (const std::string& id : def->ids)
         if (!step["args"].find(id)) return OpError::invalid(name + " needs " + id);
+    }
+    bool anyOnline = false;
+    for (const Value& step : steps.items()) {
+      const std::string& name = step["op"].asString();
       for (const auto& expanded : expandCall(*ctx.state(), name, step["args"])) {
         const std::string& op = expanded.first;
         const Value& a = expanded.second;

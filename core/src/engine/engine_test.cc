@@ -118,16 +118,19 @@ TEST_F(EngineTest, ResultCarriesChangesActivityAndToast) {
   EXPECT_EQ(get("item:a")["aliases"].size(), 0u);
   EXPECT_EQ(before->getRecord("item:a"), nullptr);
 
-  // A call that changes nothing is not undoable and keeps the same state.
-  StatePtr same = state_;
+  // Setting a field to its value still stamps `updated`.
   auto none = run("t.set", R"({"id":"item:a","fields":{"title":"Buy milk"}})");
   ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none->changes.empty());  // `updated` moved
+  EXPECT_FALSE(none->changes.empty());
+
+  // A call that changes nothing is not undoable and keeps the very same state.
+  StatePtr same = state_;
   auto empty = run("t.body", R"({"id":"item:a","text":null})");
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->changes.empty());
   EXPECT_FALSE(empty->undoable);
-  EXPECT_NE(same, state_);
+  EXPECT_EQ(same, state_);
+  EXPECT_EQ(state_->rev(), same->rev());
 }
 
 TEST_F(EngineTest, RefusalsLeaveTheStateAlone) {
@@ -329,6 +332,11 @@ TEST_F(EngineTest, BulkRunsStepsAsOneUndoableTransaction) {
       {"view.bulk", R"({"steps":[{"op":"t.body","args":{"id":"item:a"}}]})", "Write can't run on several at once"},
       {"view.bulk", R"({"steps":[{"op":"undo","args":{}}]})", "Undo can't run on several at once"},
       {"view.bulk", R"({"steps":[{"op":"t.create","args":{}}]})", "t.create needs id"},
+      // Names and generated identifiers of every step are checked before any
+      // step is expanded, refused or run.
+      {"view.bulk", R"({"steps":[{"op":"t.single","args":{}},{"op":"nope","args":{}}]})", "Unknown op nope"},
+      {"view.bulk", R"({"steps":[{"op":"t.online","args":{}},{"op":"t.create","args":{}}]})", "t.create needs id"},
+      {"view.bulk", R"({"steps":[{"op":"t.failLate","args":{"id":"item:a"}},{"op":"nope","args":{}}]})", "Unknown op nope"},
       {"view.bulk", R"({"steps":[{"op":"t.online","args":{}}]})", "Use view.bulkOnline"},
       {"view.bulkOnline", R"({"steps":[{"op":"t.set","args":{"id":"item:a","fields":{}}}]})", "Use view.bulk"},
   };
