@@ -1,6 +1,7 @@
 #include "folian/records/document.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "folian/records/ids.h"
@@ -234,25 +235,136 @@ std::string stampOfUpdated(std::string_view text) {
   return ljubljanaStamp(static_cast<double>(p.wallSeconds - *p.offset) * 1000.0);
 }
 
+// An older item's `date` or `end`: a bare day stays a Day, a moment becomes
+// a Stamp as `updated` does; an empty or unreadable text is no moment.
+struct OldMoment {
+  std::string value;
+  bool day;
+};
+
+std::optional<OldMoment> oldMoment(std::string_view text) {
+  std::string_view t = unicode::trim(text);
+  if (t.size() == 10 && schema::isDay(t)) return OldMoment{std::string(t), true};
+  if (t.empty() || !parseMoment(t)) return std::nullopt;
+  return OldMoment{stampOfUpdated(t), false};
+}
+
+// A text cut to at most `max` UTF-16 units, never inside a character.
+std::string cutUtf16(std::string_view text, std::size_t max) {
+  std::u32string kept;
+  std::size_t units = 0;
+  for (char32_t c : unicode::decodeUtf8(text)) {
+    units += c > 0xFFFF ? 2 : 1;
+    if (units > max) break;
+    kept.push_back(c);
+  }
+  return unicode::encodeUtf8(kept);
+}
+
+// The notes folders of a converted vault: an older item's folder name finds
+// the seeded folder whose directory or title has the same slug; any other
+// name gets a folder of its own (placed under the top folder by root
+// normalization), so no item loses the folder it was filed in. Items
+// without a folder name land in the inbox.
+class OldFolders {
+ public:
+  explicit OldFolders(std::vector<Record>& recs) : recs_(recs) {
+    for (const Record& r : recs)
+      if (r["type"].asString() == "folder" && r["tree"].asString() == "notes") {
+        bySlug_.emplace(slugify(r["dir"].asString()), r["id"].asString());
+        bySlug_.emplace(slugify(r["title"].asString()), r["id"].asString());
+      }
+  }
+
+  std::string idOf(std::string_view name, const std::string& stamp) {
+    if (unicode::trim(name).empty()) return "folder:notes-inbox";
+    std::string key = slugify(unicode::trim(name));
+    if (auto found = bySlug_.find(key); found != bySlug_.end()) return found->second;
+    std::string id = "folder:notes-" + key;
+    recs_.push_back(Value::object({{"id", id},
+                                   {"type", "folder"},
+                                   {"slug", "notes-" + key},
+                                   {"title", cutUtf16(unicode::trim(name), 300)},
+                                   {"aliases", json::Array{}},
+                                   {"archived", nullptr},
+                                   {"created", stamp},
+                                   {"createdBy", "manual"},
+                                   {"updated", stamp},
+                                   {"updatedBy", "manual"},
+                                   {"tree", "notes"},
+                                   {"parent", nullptr},
+                                   {"dir", key},
+                                   {"locked", false}}));
+    bySlug_.emplace(key, id);
+    return id;
+  }
+
+ private:
+  std::vector<Record>& recs_;
+  std::unordered_map<std::string, std::string> bySlug_;
+};
+
+// The facets of an older item. Its day becomes the task's day and its time
+// (or a span of days) the item's time; done makes a done task, stamped with
+// the item's last change; its text and folder make a note's body. An item
+// with none of these is a note in the inbox, so that every item converted
+// passes the item checks.
+Members facetsOf(const Value& item, const std::string& stamp, OldFolders& folders) {
+  Members facets;
+  std::optional<OldMoment> start = oldMoment(item["date"].asString());
+  std::optional<OldMoment> end = oldMoment(item["end"].asString());
+  bool done = item["done"].asBool();
+  bool dayOnly = start && start->day && !(end && end->day && end->value > start->value);
+  if (start && !dayOnly) {
+    Members time;
+    if (start->day && end->day) {
+      // An all-day time ends on the day after its last day.
+      time = {{"start", start->value}, {"end", *time::addDays(end->value, 1)}, {"allDay", true}};
+    } else {
+      std::string from = start->day ? start->value + "T00:00:00" : start->value;
+      std::string to = end && !end->day && end->value >= from ? end->value : from;
+      time = {{"start", from}, {"end", to}, {"allDay", false}};
+    }
+    time.emplace_back("source", "orvo");
+    facets.emplace_back("time", Value(std::move(time)));
+  }
+  if (done || dayOnly) {
+    Members task{{"status", done ? "done" : "todo"}, {"done", done ? Value(stamp) : Value()}};
+    if (dayOnly) task.emplace_back("day", start->value);
+    facets.emplace(facets.begin(), "task", Value(std::move(task)));
+  }
+  const std::string& folder = item["folder"].asString();
+  if (!item["body"].asString().empty() || !unicode::trim(folder).empty() || facets.empty())
+    facets.emplace_back("body", Value::object({{"folder", folders.idOf(folder, stamp)}}));
+  return facets;
+}
+
 Value convertVersion1(const Value& doc) {
   std::vector<Record> recs = seedRecords(true);
+  OldFolders folders(recs);
+  std::vector<Record> items;
   json::Array bodies;
   for (const Value& item : doc["items"].items()) {
     const std::string& oldId = item["id"].asString();
     const std::string& title = item["title"].asString();
     std::string slug = (unicode::trim(title).empty() ? "item" : slugify(title)) + "-" + oldId;
     std::string stamp = stampOfUpdated(item["updated"].asString());
-    recs.push_back(Value::object({{"id", "item:" + oldId},
-                                  {"type", "item"},
-                                  {"slug", slug},
-                                  {"title", title},
-                                  {"aliases", json::Array{}},
-                                  {"archived", nullptr},
-                                  {"created", stamp},
-                                  {"createdBy", "manual"},
-                                  {"updated", stamp},
-                                  {"updatedBy", "manual"}}));
+    Members fields{{"id", "item:" + oldId},
+                   {"type", "item"},
+                   {"slug", slug},
+                   {"title", title},
+                   {"aliases", json::Array{}},
+                   {"archived", nullptr},
+                   {"created", stamp},
+                   {"createdBy", "manual"},
+                   {"updated", stamp},
+                   {"updatedBy", "manual"}};
+    for (auto& facet : facetsOf(item, stamp, folders)) fields.push_back(std::move(facet));
+    items.push_back(Value(std::move(fields)));
+    const std::string& text = item["body"].asString();
+    if (!text.empty()) bodies.push_back(Value::array({"item:" + oldId, text}));
   }
+  for (Record& item : items) recs.push_back(std::move(item));
   return documentOf(std::move(recs), std::move(bodies), json::Array{}, newMeta(), Value(Members{}));
 }
 
