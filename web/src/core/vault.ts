@@ -11,6 +11,14 @@ export interface VaultRecord {
   [field: string]: unknown;
 }
 
+/**
+ * Whether a record is archived. `archived` holds the moment of archiving (a
+ * Stamp) or null; it is never a flag, so any value but null means archived.
+ */
+export function isArchived(record: VaultRecord): boolean {
+  return record.archived !== null && record.archived !== undefined;
+}
+
 /** The loaded vault at a glance. */
 export interface VaultInfo {
   rev: number;

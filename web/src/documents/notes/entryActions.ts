@@ -7,7 +7,7 @@
 import type { CoreClient } from '../../core/client.ts';
 import type { FolderTarget } from '../../core/library.ts';
 import type { CoreError } from '../../core/types.ts';
-import type { OpResult, VaultRecord } from '../../core/vault.ts';
+import { isArchived, type OpResult, type VaultRecord } from '../../core/vault.ts';
 import type { DispatchOptions } from '../../records/dispatch.ts';
 import type { ConfirmAnswer, ConfirmOptions } from '../../ui/confirmStore.ts';
 import type { MenuItem } from '../../ui/menuModel.ts';
@@ -72,10 +72,6 @@ function messageOf(reason: unknown): string {
 
 function text(value: unknown): string {
   return typeof value === 'string' ? value : '';
-}
-
-function isArchived(record: VaultRecord): boolean {
-  return record.archived !== null && record.archived !== undefined && record.archived !== false;
 }
 
 const PAGE_TYPES = new Set(['topic', 'person', 'org', 'place', 'project']);

@@ -3,7 +3,7 @@
 // it was read at. React-free, so the save rules run under test.
 
 import type { CoreClient } from '../../core/client.ts';
-import type { VaultRecord } from '../../core/vault.ts';
+import { isArchived, type VaultRecord } from '../../core/vault.ts';
 
 export type NoteClient = Pick<CoreClient, 'notesBySlug' | 'recordGet' | 'bodyGet'>;
 
@@ -37,7 +37,7 @@ export function openNote(core: NoteClient, slug: string): OpenNote | null {
     id,
     slug,
     title: typeof r.title === 'string' && r.title !== '' ? r.title : 'Untitled',
-    archived: r.archived !== null && r.archived !== undefined && r.archived !== false && r.archived !== '',
+    archived: isArchived(r),
     folder,
     text: body.value.text ?? '',
     hash: body.value.hash,

@@ -6,6 +6,7 @@
 
 import type { CoreClient } from '../../core/client.ts';
 import type { LibrarySort, LibraryView, SidebarMode } from '../../core/library.ts';
+import { isArchived } from '../../core/vault.ts';
 import type { QueryParams, RouteParams } from '../../shell/location.ts';
 import type { FolderTree } from '../../shell/router.ts';
 
@@ -188,9 +189,7 @@ export function coreFolderTree(core: Pick<CoreClient, 'notesBySlug' | 'recordGet
     },
     isLiveFolder: (id) => {
       const folder = folderRecord(id);
-      return (
-        folder !== null && (folder.archived === null || folder.archived === undefined || folder.archived === false)
-      );
+      return folder !== null && !isArchived(folder);
     },
   };
 }
