@@ -210,6 +210,34 @@ describe('reading and writing', () => {
   });
 });
 
+describe('writes in quick succession', () => {
+  test('a reload after an earlier save keeps the later writes still being saved, for every key', async () => {
+    const vault = await newVault();
+    const a = await open(vault);
+    a.store.load(a.backend);
+    const seen: [unknown, unknown][] = [];
+    a.store.subscribe(() => seen.push([a.store.get('theme'), a.store.get('calendar.view')]));
+
+    // Two presses of the theme switch and two picks of a view, each saved on its own.
+    a.store.set('theme', 'dark');
+    a.store.set('theme', 'light');
+    a.store.set('calendar.view', 'month');
+    a.store.set('calendar.view', 'day');
+    const afterWrites = { themes: a.themes.length, seen: seen.length };
+    await a.store.settled();
+
+    expect(vault.saves).toBe(4);
+    expect(vault.document().prefs).toStrictEqual({ theme: 'light', 'calendar.view': 'day' });
+    // Each own save reloaded the store; none of them put an earlier value back.
+    expect(seen.length).toBeGreaterThan(afterWrites.seen);
+    expect(new Set(seen.slice(afterWrites.seen).map((shown) => JSON.stringify(shown)))).toStrictEqual(
+      new Set([JSON.stringify(['light', 'day'])]),
+    );
+    expect(a.themes.length).toBeGreaterThan(afterWrites.themes);
+    expect(new Set(a.themes.slice(afterWrites.themes))).toStrictEqual(new Set(['light']));
+  });
+});
+
 describe('a failed save', () => {
   test('keeps the change in memory, even over another window’s save, and a retry stores it', async () => {
     const vault = await newVault();

@@ -50,6 +50,9 @@ export function prefsFromStored(stored: Prefs): Prefs {
   return out;
 }
 
+/** The keys one write sets and removes. */
+type PrefsChange = ReturnType<typeof prefsDiff>;
+
 function without(map: Prefs, keys: readonly string[]): Prefs {
   return Object.fromEntries(Object.entries(map).filter(([key]) => !keys.includes(key)));
 }
@@ -82,6 +85,13 @@ export class PrefsStore {
   private stored: Prefs = this.map;
   private failed = false;
   private readonly saving = new Set<Promise<void>>();
+  /**
+   * The change of each write not known to be saved (still queued, or
+   * failed), in the order written. A reload lays them over what it read, so
+   * the reload that follows one's own earlier save never shows a value that a
+   * later write has already replaced.
+   */
+  private pending: PrefsChange[] = [];
   private readonly listeners = new Set<() => void>();
 
   constructor(private readonly options: PrefsStoreOptions = {}) {}
@@ -108,17 +118,18 @@ export class PrefsStore {
   load(backend: PrefsBackend): void {
     this.backend = backend;
     this.failed = false;
-    this.take(backend.prefs(), false);
+    this.pending = [];
+    this.take(backend.prefs());
   }
 
   /**
-   * Reads the stored preferences again (after another window saved). Writes
-   * not known to be saved yet stay over what was read, so what is shown is what
-   * a retry will save.
+   * Reads the stored preferences again (after this or another window saved).
+   * Writes not known to be saved yet stay over what was read, so what is shown
+   * is what the queued saves, or a retry, will store.
    */
   reload(): void {
     if (this.backend === null) return;
-    this.take(this.backend.prefs(), this.failed || this.saving.size > 0);
+    this.take(this.backend.prefs());
   }
 
   /** Replaces the map by a copy with `key` set (removed for undefined) and saves the change. */
@@ -146,27 +157,27 @@ export class PrefsStore {
     const backend = this.backend;
     if (!this.failed || backend === null) return;
     const next = this.map;
+    const retried = [...this.pending];
     await backend.savePrefs(next, this.stored);
     this.failed = false;
     this.stored = next;
+    this.pending = this.pending.filter((change) => !retried.includes(change));
   }
 
   /** Back to the defaults, with no backend: later writes are kept in memory only. */
   reset(): void {
     this.backend = null;
     this.failed = false;
+    this.pending = [];
     this.map = defaultPrefs();
     this.stored = this.map;
     this.notify();
   }
 
-  private take(stored: Prefs, keepUnsaved: boolean): void {
+  private take(stored: Prefs): void {
     const read = prefsFromStored(stored);
     let shown = read;
-    if (keepUnsaved) {
-      const { set, remove } = prefsDiff(this.map, this.stored);
-      shown = without({ ...read, ...set }, remove);
-    }
+    for (const { set, remove } of this.pending) shown = without({ ...shown, ...set }, remove);
     this.stored = read;
     this.map = shown;
     this.notify();
@@ -176,9 +187,13 @@ export class PrefsStore {
   private save(next: Prefs, previous: Prefs): void {
     const backend = this.backend;
     if (backend === null) return;
+    const change = prefsDiff(next, previous);
+    this.pending.push(change);
     const saving: Promise<void> = backend.savePrefs(next, previous).then(
       () => {
-        if (!this.failed && this.backend === backend) this.stored = next;
+        if (this.backend !== backend) return;
+        this.pending = this.pending.filter((other) => other !== change);
+        if (!this.failed) this.stored = next;
       },
       (error: unknown) => {
         if (this.backend !== backend) return;
