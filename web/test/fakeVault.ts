@@ -33,8 +33,8 @@ export interface FakeWindow {
   save: SaveFn;
   /** The message the next save fails with; '' fails without one. */
   failNextSave(message: string): void;
-  /** Holds the next save until the returned function is called. */
-  holdNextSave(): () => void;
+  /** Holds the next save until `release` is called; `reached` resolves once that save has begun. */
+  holdNextSave(): { reached: Promise<void>; release: () => void };
 }
 
 /** A window of `vault` whose core has `vault.stored` loaded; `enabled` as when several windows are open. */
@@ -44,6 +44,7 @@ export function openWindow(vault: FakeVault, core: CoreClient, enabled: boolean)
   let seen = vault.stored;
   let failure: string | undefined;
   let hold: Promise<undefined> | undefined;
+  let holding: (() => void) | undefined;
 
   const access = {
     enabled,
@@ -65,6 +66,7 @@ export function openWindow(vault: FakeVault, core: CoreClient, enabled: boolean)
     if (hold !== undefined) {
       const waiting = hold;
       hold = undefined;
+      holding?.();
       await waiting;
     }
     if (failure !== undefined) {
@@ -91,7 +93,10 @@ export function openWindow(vault: FakeVault, core: CoreClient, enabled: boolean)
           resolve(undefined);
         };
       });
-      return () => release?.();
+      const reached = new Promise<void>((resolve) => {
+        holding = resolve;
+      });
+      return { reached, release: () => release?.() };
     },
   };
 }

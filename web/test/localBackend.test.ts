@@ -119,12 +119,18 @@ describe('submit', () => {
   test('calls run one at a time, in order', async () => {
     const vault = await newVault();
     const w = await open(vault);
-    const release = w.window.holdNextSave();
+    const held = w.window.holdNextSave();
     const first = w.backend.submit(propose('proposal:a'));
     const second = w.backend.submit(call('proposal.reject', { id: 'proposal:a' }));
-    await Promise.resolve();
-    expect(vault.saves).toBe(0);
-    release();
+    let secondSettled = false;
+    void second.finally(() => {
+      secondSettled = true;
+    });
+    await held.reached;
+    // The first result is adopted only once it is saved; the second call waits behind it.
+    expect(w.core.recordGet('proposal:a')).toEqual({ ok: true, value: null });
+    expect(secondSettled).toBe(false);
+    held.release();
     expect(await first).toMatchObject({ status: 'applied' });
     // The reject found the proposal the first call made.
     expect(await second).toMatchObject({ status: 'applied', info: { rev: 2 } });

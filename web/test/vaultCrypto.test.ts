@@ -124,10 +124,12 @@ describe('sealing and opening', () => {
     const envelope = parseEnvelope(core, text.replace(salt, changed));
     expect(envelope.salt).toBe(changed);
     expect(fromBase64(changed)).toHaveLength(16);
-    await expect(openVault(core, envelope, vaultKey.key)).rejects.toThrow();
+    // Authentication fails: the platform's decryption error, not a check of the core.
+    const failedAuthentication = expect.objectContaining({ name: 'OperationError' }) as Error;
+    await expect(openVault(core, envelope, vaultKey.key)).rejects.toThrow(failedAuthentication);
 
     const wrong = await deriveVaultKey('a passphrase of some lengths', salt);
-    await expect(openVault(core, parseEnvelope(core, text), wrong)).rejects.toThrow();
+    await expect(openVault(core, parseEnvelope(core, text), wrong)).rejects.toThrow(failedAuthentication);
   });
 
   test('an envelope that fails a check throws the core’s message', () => {

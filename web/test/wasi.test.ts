@@ -151,14 +151,21 @@ test('an empty environment and argument list', () => {
 });
 
 test('proc_exit unwinds with the exit code after flushing pending output', () => {
-  const { call, wasi, lines, memory } = hostWithMemory();
+  const { call, lines, memory } = hostWithMemory();
   const text = new TextEncoder().encode('last words');
   const view = new DataView(memory.buffer);
   new Uint8Array(memory.buffer).set(text, 2048);
   view.setUint32(1024, 2048, true);
   view.setUint32(1028, text.length, true);
   call('fd_write', 2, 1024, 1, 16);
-  expect(() => call('proc_exit', 3)).toThrow(expect.objectContaining({ name: 'ProcExit', exitCode: 3 }) as ProcExit);
+  expect(lines).toEqual([]);
+  let thrown: unknown;
+  try {
+    call('proc_exit', 3);
+  } catch (error) {
+    thrown = error;
+  }
+  expect(thrown).toBeInstanceOf(ProcExit);
+  expect((thrown as ProcExit).exitCode).toBe(3);
   expect(lines).toEqual([['stderr', 'last words']]);
-  expect(wasi).toBeInstanceOf(Wasi);
 });

@@ -256,7 +256,7 @@ describe('createShortcutHandler', () => {
     ],
   ])('leaves the key press alone when %s', (_name, init, state, before) => {
     const { run, press } = setup(state);
-    press(init, before);
+    expect(press(init, before)).toBe(false);
     expect(run).not.toHaveBeenCalled();
   });
 

@@ -141,9 +141,9 @@ describe('the theme preference', () => {
   test('a flush whose retry fails again rejects, so a lock keeps the window open', async () => {
     const { space, storage } = open();
     storage.failNextSave('The disk is full');
-    await expect(space.handle.saveTheme('dark')).rejects.toThrow();
+    await expect(space.handle.saveTheme('dark')).rejects.toThrow(new Error('The disk is full'));
     storage.failNextSave('Still full');
-    await expect(space.handle.flush()).rejects.toThrow('Still full');
+    await expect(space.handle.flush()).rejects.toThrow(new Error('Still full'));
   });
 });
 
