@@ -253,19 +253,36 @@ describe('locking', () => {
   });
 
   test('Ctrl+Shift+L locks only a protected window', async () => {
+    /** Presses the combo; true when the key went on to the page, false when the window took it. */
     const press = (h: Harness) =>
-      h.target.dispatchEvent(Object.assign(new Event('keydown'), { ctrlKey: true, shiftKey: true, key: 'L' }));
+      h.target.dispatchEvent(
+        Object.assign(new Event('keydown', { cancelable: true }), { ctrlKey: true, shiftKey: true, key: 'L' }),
+      );
     const open = await started();
-    press(open);
-    await new Promise((resolve) => setTimeout(resolve, 10));
-    expect(open.platform.reloads).toBe(0);
+    const ws = workspace();
+    open.win.attachWorkspace(ws);
+    // A lock starts by flushing the workspace. An unprotected window passes
+    // the key on, and nothing has started a minute of a controlled clock later.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    try {
+      expect(press(open)).toBe(true);
+      await vi.advanceTimersByTimeAsync(60_000);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(open.win.snapshot().locking).toBe(false);
+    expect([ws.flushes, open.platform.reloads]).toEqual([0, 0]);
     open.win.stop();
 
     await protectedDevice();
     const h = await started();
     h.win.setPassphrase(PASSPHRASE);
     await h.win.unlock('manual');
-    press(h);
+    const locked = workspace();
+    h.win.attachWorkspace(locked);
+    expect(press(h)).toBe(false);
+    expect(h.win.snapshot().locking).toBe(true);
+    expect(locked.flushes).toBe(1);
     await vi.waitFor(() => {
       expect(h.platform.reloads).toBe(1);
     });
@@ -298,21 +315,24 @@ describe('locking', () => {
       const h = await started();
       h.win.setPassphrase(PASSPHRASE);
       await h.win.unlock('manual');
-      h.win.attachWorkspace(workspace());
-      const tick = async () => {
+      const ws = workspace();
+      h.win.attachWorkspace(ws);
+      // Each check decides at once: a lock it starts flushes the workspace
+      // before the check returns.
+      const tick = () => {
         vi.advanceTimersByTime(1000);
-        await new Promise((resolve) => setTimeout(resolve, 5));
+        return ws.flushes;
       };
       h.platform.clock += 299_000;
-      await tick();
-      expect(h.platform.reloads).toBe(0);
+      expect(tick()).toBe(0);
       h.target.dispatchEvent(new Event('pointerdown'));
       h.platform.clock += 299_000;
-      await tick();
-      expect(h.platform.reloads).toBe(0);
+      expect(tick()).toBe(0);
       h.platform.clock += 1000;
-      await tick();
-      expect(h.platform.reloads).toBe(1);
+      expect(tick()).toBe(1);
+      await vi.waitFor(() => {
+        expect(h.platform.reloads).toBe(1);
+      });
     } finally {
       vi.useRealTimers();
     }
