@@ -32,6 +32,13 @@ function mount() {
   return { store, layers, opener, ask };
 }
 
+/** The dialog's backdrop; a missing one fails the test rather than pressing somewhere else. */
+function backdrop(): Element {
+  const found = document.querySelector('.confirm-backdrop');
+  if (found === null) throw new Error('The dialog has no backdrop');
+  return found;
+}
+
 const RENAME: ConfirmOptions = {
   title: 'Rename folder',
   confirm: 'Rename',
@@ -52,12 +59,7 @@ describe('answers', () => {
       () => fireEvent.keyDown(screen.getByRole('alertdialog'), { key: 'Escape' }),
       { ok: false },
     ],
-    [
-      'a press on the backdrop',
-      { title: 'Delete?' },
-      () => fireEvent.pointerDown(document.body.querySelector('.backdrop') ?? document.body),
-      { ok: false },
-    ],
+    ['a press on the backdrop', { title: 'Delete?' }, () => fireEvent.pointerDown(backdrop()), { ok: false }],
     [
       'the confirm button',
       { title: 'Delete?', confirm: 'Delete', danger: true },

@@ -3,20 +3,17 @@
 
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { CoreClient } from '../src/core/client.ts';
+import type { CoreClient } from '../src/core/client.ts';
 import type { BlockNode, Cell } from '../src/core/markdown.ts';
 import { Markdown, type MarkdownOptions, type ResolvedRecord } from '../src/documents/Markdown.tsx';
 import { isNumericCell } from '../src/documents/plainText.ts';
+import { loadTestClient } from './coreModule.ts';
 
 let client: CoreClient;
 
-// The DOM environment replaces the URL class, which the URL-based helper in
-// coreModule.ts needs, so the module built by `make wasm` is read by path here.
+// The same core module as every other test: the newest one `make wasm` built.
 beforeAll(async () => {
-  const file = path.join(import.meta.dirname, '../src/core/generated/folian_core.wasm');
-  client = await CoreClient.load(new Uint8Array(readFileSync(file)));
+  client = await loadTestClient();
 });
 
 afterEach(cleanup);

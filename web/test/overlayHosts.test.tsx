@@ -49,14 +49,14 @@ const active = () => document.querySelector('.menu-item[data-active]')?.textCont
 const key = (k: string) => fireEvent.keyDown(document.activeElement ?? document.body, { key: k });
 
 describe('menu', () => {
-  const ran: string[] = [];
   const item = (id: string, extra: Partial<MenuItem> = {}): MenuItem => ({
     id,
     label: id,
-    run: () => ran.push(id),
+    run: () => undefined,
     ...extra,
   });
-  const ITEMS: MenuItem[] = [
+  /** A fresh list for each test, so that no test sees another's changes. */
+  const menuItems = (): MenuItem[] => [
     { id: 'g', label: 'Move', group: true },
     item('Rename'),
     item('Archive', { disabled: 'Already archived' }),
@@ -67,7 +67,7 @@ describe('menu', () => {
   ];
 
   test('opens focused on the menu, first enabled entry highlighted; arrows cycle over enabled entries', () => {
-    menuSetup(ITEMS);
+    menuSetup(menuItems());
     expect(document.activeElement?.getAttribute('role')).toBe('menu');
     expect(screen.getByRole('menu').getAttribute('aria-label')).toBe('Actions');
     expect(active()).toBe('Rename');
@@ -86,11 +86,11 @@ describe('menu', () => {
   });
 
   test('Enter runs after closing and gives focus back to the anchor', () => {
-    ran.length = 0;
-    const { anchor, layers } = menuSetup(ITEMS);
+    const items = menuItems();
+    const { anchor, layers } = menuSetup(items);
     key('ArrowDown');
     const order: string[] = [];
-    const duplicate = ITEMS[3];
+    const duplicate = items[3];
     if (duplicate) duplicate.run = () => order.push(document.activeElement === anchor ? 'anchor' : 'elsewhere');
     key('Enter');
     expect(order).toEqual(['anchor']);
@@ -100,7 +100,7 @@ describe('menu', () => {
 
   test('the filter keeps folded matches under their heading, search-only ones from 2 characters, else “No match.”', () => {
     const back = vi.fn();
-    menuSetup(ITEMS, { search: 'Filter actions…', back });
+    menuSetup(menuItems(), { search: 'Filter actions…', back });
     const filter = screen.getByRole('textbox', { name: 'Filter actions…' });
     expect(document.activeElement).toBe(filter);
     fireEvent.keyDown(filter, { key: 'Backspace' });
@@ -160,13 +160,14 @@ describe('menu', () => {
   });
 
   test('Tab closes; a press outside closes; a press on the anchor does not', () => {
-    const { store, anchor } = menuSetup(ITEMS);
+    const items = menuItems();
+    const { store, anchor } = menuSetup(items);
     fireEvent.pointerDown(anchor);
     expect(screen.getByRole('menu')).toBeTruthy();
     fireEvent.pointerDown(document.body);
     expect(screen.queryByRole('menu')).toBeNull();
     act(() => {
-      store.openMenu(anchor, ITEMS);
+      store.openMenu(anchor, items);
     });
     key('Tab');
     expect(screen.queryByRole('menu')).toBeNull();
