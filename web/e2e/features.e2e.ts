@@ -81,9 +81,16 @@ describe('navigation with unsaved work', () => {
     await page.getByRole('status').filter({ hasText: 'An edit could not be saved. Return to your draft.' }).waitFor();
     expect(await hashOf(page)).toBe('#/todos');
     await pane.getByRole('button', { name: 'Keep an unsaved draft' }).waitFor();
-    // The settings page waits for the same save.
+    // The settings page waits for the same save: once its failure is told
+    // in a toast of its own, the page is known to stay closed.
+    await page.evaluate(() => {
+      for (const toast of document.querySelectorAll('.toast')) toast.setAttribute('data-seen', '');
+    });
     await page.keyboard.press('Control+Comma');
-    await page.waitForTimeout(200);
+    await page
+      .locator('.toast:not([data-seen])')
+      .filter({ hasText: 'An edit could not be saved. Return to your draft.' })
+      .waitFor();
     expect(await page.getByRole('region', { name: 'Settings' }).count()).toBe(0);
     expect(errors).toEqual([]);
     await page.close();
@@ -107,20 +114,21 @@ describe('sheets', () => {
     const menu = page.getByRole('menu');
     await menu.waitFor();
     // Opened near the right edge, the menu keeps 8 px from it once its entrance has run.
-    await page.waitForTimeout(300);
+    await menu.evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((a) => a.finished)));
     expect(await menu.evaluate((el) => innerWidth - el.getBoundingClientRect().right)).toBeGreaterThanOrEqual(8);
     await page.keyboard.press('Escape');
     await expect.poll(() => menu.count()).toBe(0);
     expect(await sheet.isVisible()).toBe(true);
 
-    // While the sheet is open the workspace's shortcuts wait.
+    // While the sheet is open the workspace's shortcuts wait: still no
+    // settings page once the second sheet below has opened.
     await page.keyboard.press('Control+Comma');
-    expect(await page.getByRole('region', { name: 'Settings' }).count()).toBe(0);
 
     // A second sheet replaces the first without a new entry.
     await sheet.getByRole('button', { name: 'More' }).click();
     await page.getByRole('menuitem', { name: 'Open sheet two' }).click();
     await page.getByRole('dialog', { name: 'Probe two' }).waitFor();
+    expect(await page.getByRole('region', { name: 'Settings' }).count()).toBe(0);
     expect(await page.evaluate(() => history.length)).toBe(length);
 
     await page.goBack();
@@ -152,7 +160,11 @@ describe('sheets', () => {
 
 describe('a page module that fails to load', () => {
   test('reloads the page once it is safe, then offers to try again without reloading in a loop', async () => {
-    const { page } = await openWorkspace('#/calendar');
+    const page = await browser.context.newPage();
+    // The page's clock runs as usual until the test holds it.
+    await page.clock.install();
+    await page.goto(`${url}#/calendar`);
+    await page.getByRole('main', { name: 'Your space' }).waitFor();
     const pane = page.getByRole('region', { name: 'First document pane' });
     await pane.getByRole('heading', { name: 'This page couldn’t load' }).waitFor();
 
@@ -167,7 +179,20 @@ describe('a page module that fails to load', () => {
     });
     await pane.getByRole('button', { name: 'Try again' }).click();
     await pane.getByRole('heading', { name: 'Plan arrived' }).waitFor();
-    await new Promise((resolve) => setTimeout(resolve, 2500));
+
+    // Every reload is preceded by a probe of the page (a HEAD request) on a
+    // check every 2 seconds. Hold the clock, let three checks' worth of time
+    // pass, then send a marked probe of our own: once it is seen, any probe
+    // those checks sent has been seen before it.
+    const probes: string[] = [];
+    page.on('request', (request) => {
+      if (request.method() === 'HEAD') probes.push(request.url());
+    });
+    await page.clock.pauseAt(Date.now() + 1000);
+    await page.clock.runFor(6000);
+    await page.evaluate(() => fetch('?marker', { method: 'HEAD', cache: 'no-store' }).then(() => undefined));
+    await expect.poll(() => probes.some((address) => address.endsWith('?marker'))).toBe(true);
+    expect(probes.filter((address) => !address.endsWith('?marker'))).toEqual([]);
     expect(await page.evaluate(() => (window as { stayed?: boolean }).stayed)).toBe(true);
     await page.close();
   });
