@@ -61,8 +61,8 @@ test('a menu sits 4 px under its anchor, or above it near the bottom; Escape clo
   expect(await page.locator('.menu-item').allTextContents()).toEqual(['RenameF2']);
   await shot(page, 'menu-filtered');
   await page.keyboard.press('Escape');
+  await expect.poll(() => anchor.evaluate((element) => document.activeElement === element)).toBe(true);
   expect(await menu.count()).toBe(0);
-  expect(await anchor.evaluate((element) => document.activeElement === element)).toBe(true);
 
   const low = page.getByRole('button', { name: 'Menu at the bottom' });
   await low.click();
@@ -144,6 +144,8 @@ test('on a phone-sized window a menu is a bottom sheet over a backdrop that clos
   ).toBe('44px');
   await shot(page, 'menu-phone');
   await page.getByRole('button', { name: 'Close' }).click({ position: { x: 20, y: 20 } });
+  const opener = page.getByRole('button', { name: 'Open menu' });
+  await expect.poll(() => opener.evaluate((element) => document.activeElement === element)).toBe(true);
   expect(await page.getByRole('menu').count()).toBe(0);
   await page.getByRole('button', { name: 'Open sheet' }).click();
   await page.getByRole('dialog', { name: 'Import review' }).waitFor();

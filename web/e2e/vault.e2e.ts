@@ -194,8 +194,18 @@ describe('first start and protection', () => {
     await page.keyboard.press('Escape');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     expect(await storedValues(page)).toEqual(before);
-    // Unprotected, the shortcut does nothing.
+    // Unprotected, the shortcut does nothing. The window takes the combo
+    // before the page sees it when it locks; here the page's own listener
+    // must see it, untouched, and the workspace stays.
+    await page.evaluate(() => {
+      addEventListener('keydown', (event) => {
+        if (event.key.toLowerCase() === 'l' && event.ctrlKey) {
+          (window as { lockCombo?: boolean }).lockCombo = event.defaultPrevented;
+        }
+      });
+    });
     await page.keyboard.press('Control+Shift+L');
+    await expect.poll(() => page.evaluate(() => (window as { lockCombo?: boolean }).lockCombo)).toBe(false);
     expect(await workspace(page).isVisible()).toBe(true);
     await page.close();
   });
