@@ -106,12 +106,13 @@ async function checkTitlebar() {
     const frame = document.createElement('iframe');
     document.body.appendChild(frame);
     const inner = frame.contentWindow;
+    const channel = inner.webkit && inner.webkit.messageHandlers && inner.webkit.messageHandlers.quarn;
     const result = {
       titlebar: frame.contentDocument.querySelector('[data-quarn-titlebar]') !== null,
       mount: typeof inner.mountQuarnTitlebar,
       bridge: typeof inner.__QUARN_HOST__,
+      channel: Boolean(channel),
     };
-    const channel = inner.webkit && inner.webkit.messageHandlers && inner.webkit.messageHandlers.quarn;
     const message = JSON.stringify({ command: 'quarn_window', args: { action: 'toggle-maximize' } });
     const raw = channel ? channel.postMessage(message) : Promise.resolve(null);
     raw.then((reply) => { result.raw = reply; frame.remove(); done(result); },
@@ -121,9 +122,10 @@ async function checkTitlebar() {
     !frame.titlebar && frame.mount === 'undefined' && frame.bridge === 'undefined',
     frame,
   );
+  // The channel reaches every frame, so the refusal must come from the host itself.
   check(
     'a frame posting on the raw channel is refused',
-    frame.raw === null || frame.raw === '{"ok":false,"error":"Only the top frame of an app window can call the host"}',
+    frame.channel && frame.raw === '{"ok":false,"error":"Only the top frame of an app window can call the host"}',
     frame,
   );
 }
@@ -171,8 +173,11 @@ async function checkCloseRequest(display) {
     () => false,
   );
   check('a system close request raises "quarn-close-request"', raised);
-  await sleep(300);
-  const stays = (await handles()).length === 1 && documentOf(await run('return location.href;')) === APP_URL;
+  // The host handles the close request and the page's calls on one thread: once it has answered
+  // a call made after the request reached the page, it has done all it does about the request.
+  const answered = await invoke('quarn_window', { action: 'state' });
+  const stays =
+    answered.ok && (await handles()).length === 1 && documentOf(await run('return location.href;')) === APP_URL;
   check('the window stays after a close request', stays);
   const clicked = await run(`
     document.querySelector('.quarn-window-close').click();
@@ -186,17 +191,24 @@ async function checkCloseRequest(display) {
 }
 
 async function checkGuard() {
-  await run('window.__marker = 42;');
-  const opened = await run(`
+  await run(`window.__marker = 42;
+             addEventListener('beforeunload', () => { window.__leaving = true; });`);
+  // The navigation starts on a timer of its own; the call to the host is made on a later one, so
+  // the host is asked to decide about the navigation first and answers the call after that. A
+  // navigation let through would have begun unloading the page by then.
+  const opened = await runAsync(`
+    const done = arguments[0];
     const before = location.href;
     const popup = window.open('${APP_URL}', '_blank');
     location.href = 'https://example.com/';
-    return { popup: popup === null, before };`);
-  await sleep(500);
-  const after = await run('return { href: location.href, marker: window.__marker };');
+    setTimeout(() => {
+      const answered = () => done({ popup: popup === null, before });
+      window.__QUARN_HOST__.invoke('quarn_window', { action: 'state' }).then(answered, answered);
+    }, 0);`);
+  const after = await run('return { href: location.href, marker: window.__marker, leaving: window.__leaving };');
   check(
     'navigation to an outside URL leaves the page where it was',
-    documentOf(after.href) === APP_URL && after.marker === 42,
+    documentOf(after.href) === APP_URL && after.marker === 42 && !after.leaving,
     after,
   );
   check('window.open is refused', opened.popup && (await handles()).length === 1, opened);
