@@ -302,9 +302,10 @@ async function checkBlobPage() {
     const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quarn;
     const message = JSON.stringify({ nonce: 'guess', command: 'quarn_new_window', args: { token: crypto.randomUUID() } });
     (channel ? channel.postMessage(message) : Promise.resolve(null)).then(done, (error) => done(String(error)));`);
+  // A page without the channel would answer null: the refusal must be the host's own.
   check(
     'a blob page posting on the raw channel is refused',
-    raw === null || raw === '{"ok":false,"error":"Only the top frame of an app window can call the host"}',
+    raw === '{"ok":false,"error":"Only the top frame of an app window can call the host"}',
     raw,
   );
 }
