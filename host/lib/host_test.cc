@@ -58,6 +58,17 @@ class FakeShell : public Shell {
   ShellError failure;
 };
 
+class FakeSecrets : public SecretStore {
+ public:
+  void deviceSecret(std::function<void(std::optional<std::string>, std::string)> done) override {
+    ++asked;
+    done(secret, error);
+  }
+  std::optional<std::string> secret;
+  std::string error;
+  int asked = 0;
+};
+
 struct Answer {
   bool ok = false;
   std::string text;
@@ -267,6 +278,40 @@ TEST_F(HostCommands, TheNavigationGuardKeepsWindowsOnTheAppOrigin) {
       {"https://example.com/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(host_.allowNavigation(c.url), c.allowed) << c.url;
+}
+
+TEST_F(HostCommands, TheDeviceSecretGoesToAppWindowsOnly) {
+  const std::string secret(64, 'a');
+  FakeSecrets secrets;
+  secrets.secret = secret;
+  EXPECT_EQ(call(main_, "quarn_device_secret", json::Value::object({})).text,
+            "No secret service is available");
+  host_.attachSecrets(secrets);
+
+  FakeWindow note("note-3", "quarn://localhost/index.html?quarn-window=x");
+  for (FakeWindow* window : {&main_, &note}) {
+    Answer answer = call(*window, "quarn_device_secret", json::Value::object({}));
+    EXPECT_TRUE(answer.ok) << window->label();
+    EXPECT_EQ(answer.text, R"({"secret":")" + secret + R"("})");
+  }
+
+  FakeWindow loopback("main", "http://quarn.localhost/");
+  FakeWindow blob("main", "blob:quarn://localhost/5b0e7c1c");
+  FakeWindow unreadable("main", std::nullopt);
+  FakeWindow badLabel("note-", "quarn://localhost/index.html");
+  int before = secrets.asked;
+  for (FakeWindow* window : {&loopback, &blob, &unreadable, &badLabel}) {
+    Answer answer = call(*window, "quarn_device_secret", json::Value::object({}));
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, "Only a local app window can use the device secret");
+  }
+  EXPECT_EQ(secrets.asked, before) << "a refused caller never reaches the secret service";
+
+  secrets.secret.reset();
+  secrets.error = "The name org.freedesktop.secrets was not provided by any .service files";
+  EXPECT_EQ(call(main_, "quarn_device_secret", json::Value::object({})).text,
+            "No secret service is available: The name org.freedesktop.secrets was not provided "
+            "by any .service files");
 }
 
 TEST(Bridge, RepliesAreJsonTheScriptCanRead) {
