@@ -7,9 +7,11 @@
 namespace folian::host {
 namespace {
 
-// A secret service that prompts (a locked keyring) waits for the user; one that does not
-// answer at all must not hold the app's start forever.
-constexpr guint kAnswerWaitSeconds = 60;
+// On a desktop session the login keyring is open and answers at once. One that wants the
+// user first (a locked or missing keyring brings up a prompt) or does not answer at all must
+// not hold the app's start: after this long the app goes on without the secret, as on a
+// desktop without a secret service.
+constexpr guint kAnswerWaitSeconds = 8;
 
 const SecretSchema* deviceSecretSchema() {
   static const SecretSchema schema = {
