@@ -62,3 +62,27 @@ export async function endSession() {
 // Resolves once the page shows the opened vault's workspace.
 export const vaultOpened = () =>
   waitFor('the vault to open', () => run(`return document.querySelector('main[aria-label="Your space"]') !== null;`));
+
+// Script text for `runAsync`: `read(key)` resolves with a record of the app's own vault store
+// (close `open.result` when done), `openEnvelope(envelope, key)` with the plaintext of a parsed
+// vault envelope, by the envelope's own rules; `hex` and `fromBase64` convert bytes.
+export const vaultStoreScript = `
+  const open = indexedDB.open('quarn-folian-v1');
+  const read = (key) => new Promise((resolve, reject) => {
+    open.onerror = () => reject(new Error('open failed'));
+    const go = () => {
+      const get = open.result.transaction('vault').objectStore('vault').get(key);
+      get.onsuccess = () => resolve(get.result);
+      get.onerror = () => reject(new Error('read failed'));
+    };
+    if (open.readyState === 'done') go(); else open.onsuccess = go;
+  });
+  const hex = (bytes) => [...new Uint8Array(bytes)].map((b) => b.toString(16).padStart(2, '0')).join('');
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const openEnvelope = async (envelope, key) => {
+    const aad = 'quarn-vault:envelope-1:folian:PBKDF2-SHA256:600000:' + envelope.salt;
+    const plain = await crypto.subtle.decrypt(
+      { name: 'AES-GCM', iv: fromBase64(envelope.iv), additionalData: new TextEncoder().encode(aad) },
+      key, fromBase64(envelope.ciphertext));
+    return new TextDecoder().decode(plain);
+  };`;

@@ -15,7 +15,7 @@ import { access, mkdir, mkdtemp, readdir, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { check, driver, finishRun, results, start, waitFor } from './harness.mjs';
-import { desktopEnv, endSession, openHost, startDriver, vaultOpened } from './desktop.mjs';
+import { desktopEnv, endSession, openHost, startDriver, vaultOpened, vaultStoreScript } from './desktop.mjs';
 
 const { wd, run, runAsync } = driver;
 
@@ -29,23 +29,9 @@ const PASSPHRASE = 'correct horse battery staple';
 
 // --- the page's storage, read the way the page reads it ----------------------------------
 
-const openVaultDb = `
-  const open = indexedDB.open('quarn-folian-v1');
-  const read = (key) => new Promise((resolve, reject) => {
-    open.onerror = () => reject(new Error('open failed'));
-    const go = () => {
-      const get = open.result.transaction('vault').objectStore('vault').get(key);
-      get.onsuccess = () => resolve(get.result);
-      get.onerror = () => reject(new Error('read failed'));
-    };
-    if (open.readyState === 'done') go(); else open.onsuccess = go;
-  });
-  const hex = (bytes) => [...new Uint8Array(bytes)].map((b) => b.toString(16).padStart(2, '0')).join('');
-  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));`;
-
 // The device-access record's form: the key object, or the wrapped bytes (hex) and their salt.
 const readDeviceAccess = () =>
-  runAsync(`const done = arguments[0]; ${openVaultDb}
+  runAsync(`const done = arguments[0]; ${vaultStoreScript}
     read('device-access').then((value) => {
       open.result.close();
       done({
@@ -60,7 +46,7 @@ const readDeviceAccess = () =>
 // Crypto: {opened, salt, text, raw (the key's bytes, hex)} or {error}.
 const openWithPassphrase = (passphrase) =>
   runAsync(
-    `const [passphrase, done] = arguments; ${openVaultDb}
+    `const [passphrase, done] = arguments; ${vaultStoreScript}
     (async () => {
       const text = await read('current');
       open.result.close();
@@ -69,11 +55,8 @@ const openWithPassphrase = (passphrase) =>
       const bits = await crypto.subtle.deriveBits(
         { name: 'PBKDF2', hash: 'SHA-256', salt: fromBase64(envelope.salt), iterations: 600000 }, base, 256);
       const key = await crypto.subtle.importKey('raw', bits, 'AES-GCM', false, ['decrypt']);
-      const aad = 'quarn-vault:envelope-1:folian:PBKDF2-SHA256:600000:' + envelope.salt;
-      const plain = await crypto.subtle.decrypt(
-        { name: 'AES-GCM', iv: fromBase64(envelope.iv), additionalData: new TextEncoder().encode(aad) },
-        key, fromBase64(envelope.ciphertext));
-      const document = JSON.parse(new TextDecoder().decode(plain));
+      const plain = await openEnvelope(envelope, key);
+      const document = JSON.parse(plain);
       return { opened: document.version === 2, salt: envelope.salt, text, raw: hex(bits) };
     })().then(done, (error) => done({ error: String(error) }));`,
     [passphrase],
