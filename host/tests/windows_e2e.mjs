@@ -10,8 +10,8 @@
 // told): the two windows' saves interleave however their processes happen to run. A folder
 // counts as acknowledged when its window shows the success toast. Windows that do not share a
 // window session refuse a save over the other's ("Another window changed this vault…"); the
-// refused window is reloaded, which opens the stored vault afresh (the other window holds its
-// next save meanwhile), and saves on. At the end
+// refused window is reloaded, which opens the stored vault afresh, and saves on (the other
+// window holds its next save until the reloaded one has saved once). At the end
 // the stored vault, opened with the device key, must hold every acknowledged folder and no
 // refused one. Prints the figures (saves tried, acknowledged, refused, reloads, how often the
 // windows took turns) and the seeds, which replay the same pauses.
@@ -20,7 +20,7 @@ import { randomUUID } from 'node:crypto';
 import { access, mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { check, driver, finishRun, results, waitFor } from './harness.mjs';
+import { check, driver, finishRun, results, sleep, waitFor } from './harness.mjs';
 import {
   desktopEnv,
   endSession,
@@ -186,38 +186,41 @@ async function main() {
       w.runs += 1;
     };
     for (const w of windows) await startRun(w);
-    await waitFor(
-      'both windows to finish',
-      async () => {
-        for (const w of windows.filter((x) => !x.finished)) {
-          await switchTo(w.handle);
-          const r = await run('return window.__saves?.done ? window.__saves : null;');
-          if (r === null) continue;
-          w.tried += r.tried;
-          w.acked.push(...r.acked);
-          w.ackedAt.push(...r.ackedAt);
-          w.refused.push(...r.refused);
-          w.unanswered += r.unanswered;
-          if (r.error !== undefined) w.errors.push(r.error);
-          if (r.refused.length > 0 && r.error === undefined && Date.now() < end) {
-            // The other window waits before its next save while this one reloads, so that
-            // the reloaded window meets it on even terms.
-            const others = windows.filter((x) => x !== w && !x.finished);
-            for (const x of others) await switchTo(x.handle).then(() => run('window.__hold = true;'));
-            await switchTo(w.handle);
-            await run('location.reload();');
-            await waitFor(`the ${w.name} window to reload`, titlebarMounted);
-            await vaultOpened();
-            await startRun(w);
-            for (const x of others) await switchTo(x.handle).then(() => run('window.__hold = false;'));
-          } else {
-            w.finished = true;
-          }
+    const deadline = end + 60000;
+    while (!windows.every((w) => w.finished)) {
+      if (Date.now() > deadline) throw new Error('the windows did not finish their saves');
+      for (const w of windows.filter((x) => !x.finished)) {
+        await switchTo(w.handle);
+        const r = await run('return window.__saves?.done ? window.__saves : null;');
+        if (r === null) continue;
+        w.tried += r.tried;
+        w.acked.push(...r.acked);
+        w.ackedAt.push(...r.ackedAt);
+        w.refused.push(...r.refused);
+        w.unanswered += r.unanswered;
+        if (r.error !== undefined) w.errors.push(r.error);
+        if (r.refused.length === 0 || r.error !== undefined || Date.now() >= end) {
+          w.finished = true;
+          continue;
         }
-        return windows.every((w) => w.finished);
-      },
-      seconds * 1000 + 60000,
-    );
+        // The other window waits before its next save while this one reloads and saves once,
+        // so that every refusal gives the refused window a turn.
+        const others = windows.filter((x) => x !== w && !x.finished);
+        for (const x of others) await switchTo(x.handle).then(() => run('window.__hold = true;'));
+        await switchTo(w.handle);
+        await run('location.reload();');
+        await waitFor(`the ${w.name} window to reload`, titlebarMounted);
+        await vaultOpened();
+        await startRun(w);
+        await waitFor(
+          `the ${w.name} window's first save after reloading`,
+          () => run('return window.__saves.done || window.__saves.acked.length > 0;'),
+          30000,
+        );
+        for (const x of others) await switchTo(x.handle).then(() => run('window.__hold = false;'));
+      }
+      await sleep(50);
+    }
     for (const w of windows) {
       console.log(
         `# ${w.name}: ${w.tried} saves tried, ${w.acked.length} acknowledged, ${w.refused.length} refused, ` +
