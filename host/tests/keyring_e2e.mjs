@@ -85,7 +85,9 @@ async function scanFolder(folder, needles) {
 // --- the app's own screens, driven like a user -------------------------------------------
 
 async function element(xpath) {
-  const found = await waitFor(xpath, () => wd('POST', `/session/${driver.session}/element`, { using: 'xpath', value: xpath }));
+  const found = await waitFor(xpath, () =>
+    wd('POST', `/session/${driver.session}/element`, { using: 'xpath', value: xpath }),
+  );
   // The reply is an element reference: one entry whose value is the element's identifier.
   const id = Object.values(found)[0];
   if (typeof id !== 'string') throw new Error(`${xpath}: ${JSON.stringify(found)}`);
@@ -133,8 +135,17 @@ async function startSecretService(busPath, env) {
   await waitFor('the secret service', async () => {
     const probe = start(
       'gdbus',
-      ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/', '--method',
-        'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets'],
+      [
+        'call',
+        '--session',
+        '--dest',
+        'org.freedesktop.DBus',
+        '--object-path',
+        '/',
+        '--method',
+        'org.freedesktop.DBus.NameHasOwner',
+        'org.freedesktop.secrets',
+      ],
       { env, stdio: ['ignore', 'pipe', 'pipe'] },
     );
     let out = '';
@@ -182,7 +193,11 @@ async function checkWrappedKey(folder) {
   await openHost(hostBinary, folder);
   await vaultOpened();
   const first = await readDeviceAccess();
-  check('with a secret service a new vault stores its key only wrapped', !first.keyObject && first.wrapped?.length === 96, first);
+  check(
+    'with a secret service a new vault stores its key only wrapped',
+    !first.keyObject && first.wrapped?.length === 96,
+    first,
+  );
   const record = await givePassphraseThenTurnProtectionOff(PASSPHRASE);
   const opened = await openWithPassphrase(PASSPHRASE);
   check(

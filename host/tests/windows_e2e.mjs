@@ -177,7 +177,17 @@ async function main() {
     const windows = [
       { name: 'main', handle: main, seed: seeds[0] },
       { name: 'note', handle: second, seed: seeds[1] },
-    ].map((w) => ({ ...w, runs: 0, finished: false, tried: 0, acked: [], ackedAt: [], refused: [], unanswered: 0, errors: [] }));
+    ].map((w) => ({
+      ...w,
+      runs: 0,
+      finished: false,
+      tried: 0,
+      acked: [],
+      ackedAt: [],
+      refused: [],
+      unanswered: 0,
+      errors: [],
+    }));
     console.log(`# ${seconds} s of saves from two windows, seeds ${seeds.join(',')}`);
     const end = Date.now() + seconds * 1000;
     const startRun = async (w) => {
@@ -230,7 +240,11 @@ async function main() {
     const acked = windows.flatMap((w) => w.acked);
     const refused = windows.flatMap((w) => w.refused);
     console.log(`# the windows took turns ${turns(windows)} times`);
-    check('each window ran its saves to the end', windows.every((w) => w.errors.length === 0), windows.map((w) => w.errors));
+    check(
+      'each window ran its saves to the end',
+      windows.every((w) => w.errors.length === 0),
+      windows.map((w) => w.errors),
+    );
     check(
       'both windows had saves acknowledged',
       windows.every((w) => w.acked.length > 0),
@@ -244,13 +258,22 @@ async function main() {
     );
 
     const stored = await storedPlaintext();
-    const missing = stored.plaintext === undefined ? acked : acked.filter((title) => !stored.plaintext.includes(`"${title}"`));
+    const missing =
+      stored.plaintext === undefined ? acked : acked.filter((title) => !stored.plaintext.includes(`"${title}"`));
     check('the stored vault opens with the device key', stored.plaintext !== undefined, stored);
-    check(`every acknowledged change (${acked.length}) is in the stored vault`, acked.length > 0 && missing.length === 0, {
-      missing,
-    });
+    check(
+      `every acknowledged change (${acked.length}) is in the stored vault`,
+      acked.length > 0 && missing.length === 0,
+      {
+        missing,
+      },
+    );
     const kept = stored.plaintext === undefined ? [] : refused.filter((r) => stored.plaintext.includes(`"${r.title}"`));
-    check(`no refused change (${refused.length}) is in the stored vault`, missing.length === 0 && kept.length === 0, kept);
+    check(
+      `no refused change (${refused.length}) is in the stored vault`,
+      missing.length === 0 && kept.length === 0,
+      kept,
+    );
   } catch (error) {
     results.failures += 1;
     console.log(`not ok - ${error.message}`);
