@@ -28,15 +28,20 @@ namespace {
 constexpr std::string_view kSeedSalt = "dQuz5FRYf6rJZusOxOsCEg==";
 constexpr std::string_view kSeedPassphrase = "correct horse battery staple";
 
-const std::string& scratchFile() {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/folian-fuzz-backup-XXXXXX";
-    int fd = ::mkstemp(pattern.data());
+// One scratch file for the whole run, removed when the run ends.
+struct ScratchFile {
+  std::string path = "/tmp/folian-fuzz-backup-XXXXXX";
+  ScratchFile() {
+    int fd = ::mkstemp(path.data());
     FUZZ_REQUIRE(fd >= 0);
     ::close(fd);
-    return pattern;
-  }();
-  return path;
+  }
+  ~ScratchFile() { ::unlink(path.c_str()); }
+};
+
+const std::string& scratchFile() {
+  static const ScratchFile file;
+  return file.path;
 }
 
 std::string readThroughFile(std::string_view bytes) {
