@@ -4,32 +4,23 @@
 #include "backup.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "folian/json.h"
-#include "folian/unicode.h"
 #include "folian/vault/envelope.h"
+#include "backup_input.h"
 #include "vault_crypto.h"
 
 namespace folian::cli {
 namespace {
-
-// A passphrase is at most 1024 UTF-16 units, so at most 4096 UTF-8 bytes;
-// reading stops well after that.
-constexpr std::size_t kMaxPassphraseRead = 65536;
 
 struct Options {
   std::string_view action;
@@ -58,22 +49,6 @@ std::optional<int> parseFd(std::string_view text) {
   return fd;
 }
 
-// One line from a descriptor: up to a newline (dropped, with a CR before
-// it) or the end of input.
-std::optional<std::string> readLine(int fd) {
-  std::string line;
-  char c = 0;
-  while (line.size() <= kMaxPassphraseRead) {
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0 || c == '\n') break;
-    line += c;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
 // Asks on the terminal with echo off; nullopt when there is no terminal.
 std::optional<std::string> askTerminal(std::string_view prompt) {
   int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -93,30 +68,15 @@ std::optional<std::string> askTerminal(std::string_view prompt) {
   return line;
 }
 
-struct Passphrase {
-  std::optional<std::string> text;
-  std::string problem;
-};
-
 Passphrase readPassphrase(const Options& options, bool confirm) {
-  std::optional<std::string> text;
-  if (options.passphraseFd) {
-    text = readLine(*options.passphraseFd);
-    if (!text)
-      return {std::nullopt, "Could not read the passphrase from descriptor " +
-                                std::to_string(*options.passphraseFd) + "."};
-  } else {
-    text = askTerminal("Passphrase: ");
-    if (!text)
-      return {std::nullopt, "No terminal to ask for the passphrase; use --passphrase-fd N."};
-    if (confirm) {
-      std::optional<std::string> again = askTerminal("Passphrase again: ");
-      if (!again || *again != *text) return {std::nullopt, "The two passphrases differ."};
-    }
+  if (options.passphraseFd) return passphraseFromDescriptor(*options.passphraseFd);
+  std::optional<std::string> text = askTerminal("Passphrase: ");
+  if (!text) return {std::nullopt, "No terminal to ask for the passphrase; use --passphrase-fd N."};
+  if (confirm) {
+    std::optional<std::string> again = askTerminal("Passphrase again: ");
+    if (!again || *again != *text) return {std::nullopt, "The two passphrases differ."};
   }
-  if (!unicode::isValidUtf8(*text))
-    return {std::nullopt, "The passphrase is not valid UTF-8 text."};
-  return {std::move(text), ""};
+  return checkedPassphrase(std::move(*text));
 }
 
 bool writeOut(std::string_view bytes) {
@@ -147,37 +107,6 @@ struct Opened {
   std::string plaintext;
   json::Value document;
 };
-
-// The whole file, or the refusal. A backup is ASCII text, so its length in
-// characters is its size in bytes: more than 96 MiB of bytes is refused, and
-// never more than one byte past that is read, whatever the file claims. Only
-// a regular file or a pipe is read; a device, a folder or a socket is refused
-// before any read.
-Result<std::string> readBackupFile(const std::string& path) {
-  constexpr std::size_t kMaxBytes = vault::kMaxEnvelopeChars;
-  OpError unreadable = OpError::invalid("Could not read “" + path + "”.");
-  OpError tooLarge = OpError::invalid("Backup exceeds 96 MiB");
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
-                                                          &std::fclose);
-  if (!file) return unreadable;
-  struct stat info {};
-  if (::fstat(::fileno(file.get()), &info) != 0) return unreadable;
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
-    return OpError::invalid("“" + path + "” is not a regular file or a pipe.");
-  }
-  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > kMaxBytes) return tooLarge;
-  std::string text;
-  char chunk[1 << 16];
-  for (;;) {
-    std::size_t room = kMaxBytes + 1 - text.size();
-    std::size_t n = std::fread(chunk, 1, std::min(sizeof chunk, room), file.get());
-    if (n == 0) break;
-    text.append(chunk, n);
-    if (text.size() > kMaxBytes) return tooLarge;
-  }
-  if (std::ferror(file.get())) return unreadable;
-  return text;
-}
 
 Result<Opened> openFile(const Options& options) {
   auto text = readBackupFile(*options.file);

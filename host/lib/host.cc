@@ -41,6 +41,7 @@ void Host::invoke(HostWindow& caller, std::string_view message, Reply reply) {
   if (!call.error.empty()) return reply(false, call.error);
   if (call.command == kWindowCommand) return runWindowCommand(caller, call.args, reply);
   if (call.command == kNewWindowCommand) return newWindow(caller, call.args, reply);
+  if (call.command == kDeviceSecretCommand) return deviceSecret(caller, reply);
   reply(false, "Unknown command " + json::write(json::Value(call.command)));
 }
 
@@ -66,6 +67,18 @@ void Host::newWindow(HostWindow& caller, const json::Value& args, const Reply& r
                          }
                          reply(true, json::write(json::Value(label)));
                        });
+}
+
+void Host::deviceSecret(HostWindow& caller, const Reply& reply) {
+  std::optional<std::string> url = caller.currentUrl();
+  if (!isAppWindowLabel(caller.label()) || !url || !isAppOrigin(*url)) {
+    return reply(false, "Only a local app window can use the device secret");
+  }
+  if (secrets_ == nullptr) return reply(false, "No secret service is available");
+  secrets_->deviceSecret([reply](std::optional<std::string> secret, std::string error) {
+    if (!secret) return reply(false, "No secret service is available: " + error);
+    reply(true, json::write(json::Value::object({{"secret", *secret}})));
+  });
 }
 
 void Host::windowDestroyed(std::string_view label) { noteWindows_.release(label); }

@@ -8,10 +8,12 @@
 #include "platform/shell.h"
 
 // The host's own behaviour, independent of the toolkit: serving the front end, the navigation
-// guard, the two host commands and the bookkeeping of note windows.
+// guard, the host commands and the bookkeeping of note windows.
 namespace folian::host {
 
 inline constexpr std::string_view kNewWindowCommand = "quarn_new_window";
+// Answers {"secret": "<64 hexadecimal digits>"}, the key the app wraps its device key with.
+inline constexpr std::string_view kDeviceSecretCommand = "quarn_device_secret";
 
 // The settings of the main window and of a note window.
 WindowSettings mainWindowSettings();
@@ -23,6 +25,9 @@ class Host : public ShellDelegate {
 
   // The shell that creates note windows; set before the first message arrives.
   void attach(Shell& shell) { shell_ = &shell; }
+  // Where the device secret is kept; without one the command fails and the app keeps its
+  // device key as it is.
+  void attachSecrets(SecretStore& secrets) { secrets_ = &secrets; }
 
   AssetResponse answerRequest(std::string_view url) override;
   bool allowNavigation(std::string_view url) override;
@@ -31,9 +36,11 @@ class Host : public ShellDelegate {
 
  private:
   void newWindow(HostWindow& caller, const json::Value& args, const Reply& reply);
+  void deviceSecret(HostWindow& caller, const Reply& reply);
 
   std::span<const EmbeddedAsset> assets_;
   Shell* shell_ = nullptr;
+  SecretStore* secrets_ = nullptr;
   NoteWindowRegistry noteWindows_;
 };
 

@@ -6,57 +6,10 @@
 #include <vector>
 
 #include "lib/bridge.h"
+#include "lib/host_fakes.h"
 
 namespace folian::host {
 namespace {
-
-class FakeWindow : public HostWindow {
- public:
-  FakeWindow(std::string label, std::optional<std::string> url)
-      : label_(std::move(label)), url_(std::move(url)) {}
-
-  const std::string& label() const override { return label_; }
-  const std::string& bridgeNonce() const override { return nonce_; }
-  std::optional<std::string> currentUrl() const override { return url_; }
-  bool isMaximized() const override { return maximized_; }
-  ShellError minimize() override {
-    log.push_back("minimize");
-    return failure;
-  }
-  void toggleMaximize(std::function<void(ShellError, bool)> done) override {
-    log.push_back("toggle-maximize");
-    if (!failure) maximized_ = !maximized_;
-    done(failure, maximized_);
-  }
-  ShellError beginMove() override {
-    log.push_back("move");
-    return failure;
-  }
-  ShellError beginResize(WindowEdge edge) override {
-    log.push_back("resize " + std::to_string(static_cast<int>(edge)));
-    return failure;
-  }
-  void destroy() override { log.push_back("destroy"); }
-
-  std::vector<std::string> log;
-  ShellError failure;
-
- private:
-  std::string label_;
-  std::optional<std::string> url_;
-  std::string nonce_ = "0123456789abcdef0123456789abcdef";
-  bool maximized_ = false;
-};
-
-class FakeShell : public Shell {
- public:
-  void createWindow(const WindowSettings& settings, std::function<void(ShellError)> done) override {
-    created.push_back(settings);
-    done(failure);
-  }
-  std::vector<WindowSettings> created;
-  ShellError failure;
-};
 
 struct Answer {
   bool ok = false;
@@ -267,6 +220,40 @@ TEST_F(HostCommands, TheNavigationGuardKeepsWindowsOnTheAppOrigin) {
       {"https://example.com/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(host_.allowNavigation(c.url), c.allowed) << c.url;
+}
+
+TEST_F(HostCommands, TheDeviceSecretGoesToAppWindowsOnly) {
+  const std::string secret(64, 'a');
+  FakeSecrets secrets;
+  secrets.secret = secret;
+  EXPECT_EQ(call(main_, "quarn_device_secret", json::Value::object({})).text,
+            "No secret service is available");
+  host_.attachSecrets(secrets);
+
+  FakeWindow note("note-3", "quarn://localhost/index.html?quarn-window=x");
+  for (FakeWindow* window : {&main_, &note}) {
+    Answer answer = call(*window, "quarn_device_secret", json::Value::object({}));
+    EXPECT_TRUE(answer.ok) << window->label();
+    EXPECT_EQ(answer.text, R"({"secret":")" + secret + R"("})");
+  }
+
+  FakeWindow loopback("main", "http://quarn.localhost/");
+  FakeWindow blob("main", "blob:quarn://localhost/5b0e7c1c");
+  FakeWindow unreadable("main", std::nullopt);
+  FakeWindow badLabel("note-", "quarn://localhost/index.html");
+  int before = secrets.asked;
+  for (FakeWindow* window : {&loopback, &blob, &unreadable, &badLabel}) {
+    Answer answer = call(*window, "quarn_device_secret", json::Value::object({}));
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, "Only a local app window can use the device secret");
+  }
+  EXPECT_EQ(secrets.asked, before) << "a refused caller never reaches the secret service";
+
+  secrets.secret.reset();
+  secrets.error = "The name org.freedesktop.secrets was not provided by any .service files";
+  EXPECT_EQ(call(main_, "quarn_device_secret", json::Value::object({})).text,
+            "No secret service is available: The name org.freedesktop.secrets was not provided "
+            "by any .service files");
 }
 
 TEST(Bridge, RepliesAreJsonTheScriptCanRead) {

@@ -16,6 +16,7 @@
 #include "lib/paths.h"
 #include "lib/settings.h"
 #include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/secret_service.h"
 #include "platform/gtk/single_instance.h"
 
 namespace {
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
   }
 
   Host host(embeddedAssets());
+  SecretServiceStore secrets(storage);
+  host.attachSecrets(secrets);
   GtkShell shell(host, options);
   host.attach(shell);
   if (!shell.start(error)) return fail(error);

@@ -56,6 +56,18 @@ class Shell {
                             std::function<void(ShellError)> done) = 0;
 };
 
+// A secret the desktop keeps for one storage folder, outside that folder: in the user's
+// secret service, unlocked with their login. It never appears in the web storage.
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+  // Calls `done` with the storage folder's device secret (made and stored on first use), or
+  // with nothing and the reason when no secret service answers. Concurrent calls get the same
+  // secret: the first use makes one, never two.
+  virtual void deviceSecret(
+      std::function<void(std::optional<std::string> secret, std::string error)> done) = 0;
+};
+
 // A command's answer: a JSON reply text, or (ok false) an error text.
 using Reply = std::function<void(bool ok, std::string text)>;
 

@@ -16,14 +16,13 @@ import {
   check,
   driver,
   finishRun,
-  freePort,
   results,
   sleep,
   start,
-  startDisplay,
   storeScript,
   waitFor,
 } from './harness.mjs';
+import { desktopEnv, openHost, startDriver, titlebarMounted, vaultOpened } from './desktop.mjs';
 
 const { wd, run, runAsync, handles } = driver;
 
@@ -58,17 +57,11 @@ const invoke = (command, args) =>
 
 const switchTo = (handle) => wd('POST', `/session/${driver.session}/window`, { handle });
 
-const titlebarMounted = () =>
-  run(`return document.querySelectorAll('[data-quarn-titlebar]').length === 1 &&
-              document.readyState === 'complete';`);
-
 // --- the checks ---------------------------------------------------------------------------
 
 // The page itself: a first start opens a new vault in the webview's own storage without a prompt.
 async function checkVaultOpens() {
-  const opened = await waitFor('the vault to open', () =>
-    run(`return document.querySelector('main[aria-label="Your space"]') !== null;`),
-  ).catch(() => false);
+  const opened = await vaultOpened().catch(() => false);
   const alert = await run(`return document.querySelector('[role=alert]')?.textContent ?? '';`).catch(() => '?');
   check('a first start opens a new vault without a prompt', opened === true && alert === '', { opened, alert });
 }
@@ -505,42 +498,14 @@ async function checkStartFailure() {
   await rm(path.join(tmpdir(), 'folian-host-e2e-nodisplay'), { recursive: true, force: true });
 }
 
-async function newSession(work) {
-  const created = await wd('POST', '/session', {
-    capabilities: {
-      alwaysMatch: {
-        'webkitgtk:browserOptions': {
-          binary: path.resolve(hostBinary),
-          args: ['--automation', `--data-dir=${path.join(work, 'data')}`],
-        },
-      },
-    },
-  });
-  driver.session = created.sessionId;
-  await waitFor('the title bar', titlebarMounted);
-}
+const newSession = (work) => openHost(hostBinary, path.join(work, 'data'));
 
 async function main() {
   await access(hostBinary);
   const work = await mkdtemp(path.join(tmpdir(), 'folian-host-e2e-'));
   try {
-    const display = await startDisplay();
-    const env = {
-      ...process.env,
-      DISPLAY: display,
-      HOME: path.join(work, 'home'),
-      NO_AT_BRIDGE: '1',
-      GTK_A11Y: 'none',
-    };
-    for (const name of ['WAYLAND_DISPLAY', 'XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) delete env[name];
-    const ready = path.join(work, 'wm-ready');
-    start('openbox', ['--startup', `touch ${ready}`], { env });
-    await waitFor('the window manager', () => access(ready).then(() => true));
-
-    const port = await freePort();
-    start('WebKitWebDriver', [`--port=${port}`], { env });
-    driver.base = `http://127.0.0.1:${port}`;
-    await waitFor('the driver', async () => (await wd('GET', '/status')).ready);
+    const env = await desktopEnv(work);
+    await startDriver(env);
 
     await newSession(work);
     await checkVaultOpens();
@@ -551,7 +516,7 @@ async function main() {
       await writeFile(screenshotFile, Buffer.from(png, 'base64'));
     }
     await checkMaximize();
-    await checkCloseRequest(display);
+    await checkCloseRequest(env.DISPLAY);
     await checkGuard();
     await checkPolicy();
     await checkChromeBehaviour();

@@ -4,6 +4,7 @@
 import { useState } from 'react';
 import type { CoreClient } from '../core/client.ts';
 import { appDescriptor } from '../vault/descriptor.ts';
+import { deviceKeyNote } from '../vault/deviceKey.ts';
 import { Icon } from '../ui/Icon.tsx';
 import type { Theme } from '../vault/vaultWindow.ts';
 
@@ -120,6 +121,7 @@ export function SettingsPage(props: SettingsProps) {
         <p className="setting-help">
           Backups stay encrypted. With protection off, you choose a passphrase when exporting.
         </p>
+        {!props.protected && deviceKeyNote() ? <p className="setting-help">{deviceKeyNote()}</p> : null}
         {changing ? <p role="status">Saving…</p> : null}
         {privacyAlert ? <p role="alert">{privacyAlert}</p> : null}
       </section>

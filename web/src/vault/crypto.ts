@@ -120,13 +120,43 @@ export async function deriveVaultKey(passphrase: string, salt: string): Promise<
   );
 }
 
-/** A key from a passphrase of 14 to 1024 characters (UTF-16 code units) and a fresh random salt. */
-export async function newVaultKey(passphrase: string): Promise<VaultKey> {
+/**
+ * The same key as `deriveVaultKey`, with its raw bytes for wrapping with the
+ * device secret. The caller wipes `raw` once it is wrapped.
+ */
+export async function deriveVaultKeyBits(
+  passphrase: string,
+  salt: string,
+): Promise<{ key: CryptoKey; raw: Uint8Array<ArrayBuffer> }> {
+  const base = await subtle().importKey('raw', encoder.encode(passphrase), 'PBKDF2', false, ['deriveBits']);
+  const bits = await subtle().deriveBits(
+    { name: 'PBKDF2', hash: 'SHA-256', salt: fromBase64(salt), iterations: ITERATIONS },
+    base,
+    256,
+  );
+  const raw = new Uint8Array(bits);
+  const key = await subtle().importKey('raw', raw, { name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+  return { key, raw };
+}
+
+function newSalt(passphrase: string): string {
   if (passphrase.length < MIN_PASSPHRASE || passphrase.length > MAX_PASSPHRASE) {
     throw new Error('Use a passphrase of 14–1024 characters');
   }
-  const salt = toBase64(randomBytes(SALT_BYTES));
+  return toBase64(randomBytes(SALT_BYTES));
+}
+
+/** A key from a passphrase of 14 to 1024 characters (UTF-16 code units) and a fresh random salt. */
+export async function newVaultKey(passphrase: string): Promise<VaultKey> {
+  const salt = newSalt(passphrase);
   return { key: await deriveVaultKey(passphrase, salt), salt };
+}
+
+/** `newVaultKey` with the key's raw bytes for wrapping; the caller wipes `raw`. */
+export async function newVaultKeyBits(passphrase: string): Promise<{ key: VaultKey; raw: Uint8Array<ArrayBuffer> }> {
+  const salt = newSalt(passphrase);
+  const { key, raw } = await deriveVaultKeyBits(passphrase, salt);
+  return { key: { key, salt }, raw };
 }
 
 /** Checks an envelope's text in the core; throws an Error with the core's message when a check fails. */

@@ -2,13 +2,17 @@
 // object store, "vault", holding
 //
 //   "current"                 the envelope text of the vault,
-//   "device-access"           the vault key itself (a non-extractable CryptoKey,
-//                             kept by structured clone) and its salt, present
-//                             while password protection is off,
+//   "device-access"           present while password protection is off: the
+//                             vault key and its salt. Inside the desktop host
+//                             with a secret service the key is only wrapped
+//                             with the host's device secret (deviceKey.ts);
+//                             elsewhere it is the non-extractable CryptoKey
+//                             itself, kept by structured clone,
 //   "before-orvo-extraction"  the envelope of a legacy (version 1) vault as it
 //                             was before its first save in the current format.
 //
-// Nothing else is ever stored: no plaintext, no passphrase, no key bytes.
+// Nothing else is ever stored: no plaintext, no passphrase, no unwrapped key
+// bytes of our own.
 //
 // Every write of "current" is a compare-and-set inside one read-write
 // transaction: it commits only if "current" still holds the text the writing
@@ -20,6 +24,7 @@
 import type { CoreClient } from '../core/client.ts';
 import { appDescriptor } from './descriptor.ts';
 import { openVault, parseEnvelope, sealVault, type OpenedVault, type VaultKey } from './crypto.ts';
+import { isWrappedDeviceAccess, type WrappedDeviceAccess } from './deviceKey.ts';
 
 const STORE = 'vault';
 const SCHEMA_VERSION = 1;
@@ -45,8 +50,11 @@ export interface DeviceAccess {
   readonly salt: string;
 }
 
+/** Device access as stored: the key object itself, or the key wrapped with the device secret. */
+export type StoredDeviceAccess = DeviceAccess | WrappedDeviceAccess;
+
 /** What a write does to "device-access": store this key, or delete the record. */
-export type DeviceAccessInstruction = DeviceAccess | 'none';
+export type DeviceAccessInstruction = StoredDeviceAccess | 'none';
 
 export function vaultDatabaseName(kind: string): string {
   return `quarn-${kind}-v1`;
@@ -172,8 +180,9 @@ export function readCurrent(db: IDBDatabase): Promise<string | null> {
   );
 }
 
-function storedAccess(access: DeviceAccess): DeviceAccess {
-  // Only the key object and its salt, whatever else the caller's object carries.
+function storedAccess(access: StoredDeviceAccess): StoredDeviceAccess {
+  // Only the key (object or wrapped bytes) and its salt, whatever else the caller's object carries.
+  if ('wrappedKey' in access) return { wrappedKey: access.wrappedKey, iv: access.iv, salt: access.salt };
   return { key: access.key, salt: access.salt };
 }
 
@@ -245,22 +254,28 @@ function isDeviceAccess(value: unknown): value is DeviceAccess {
   return key instanceof CryptoKey && typeof salt === 'string';
 }
 
-/** The stored device access; null when there is none or it is not a key and a salt. */
-export function readDeviceAccess(db: IDBDatabase): Promise<DeviceAccess | null> {
+/** The stored device access in either form; null when there is none or it is neither form of a key and a salt. */
+export function readStoredDeviceAccess(db: IDBDatabase): Promise<StoredDeviceAccess | null> {
   return transact(
     db,
     'readonly',
     (store, _refuse, guard) => {
-      let access: DeviceAccess | null = null;
+      let access: StoredDeviceAccess | null = null;
       const got = store.get(DEVICE_ACCESS);
       got.onsuccess = guard(() => {
         const value: unknown = got.result;
-        if (isDeviceAccess(value)) access = value;
+        if (isDeviceAccess(value) || isWrappedDeviceAccess(value)) access = value;
       });
       return () => access;
     },
     () => new Error(storageMessages.cannotReadAccess),
   );
+}
+
+/** The stored device access when it holds the key object itself; null otherwise. */
+export async function readDeviceAccess(db: IDBDatabase): Promise<DeviceAccess | null> {
+  const access = await readStoredDeviceAccess(db);
+  return access !== null && 'key' in access ? access : null;
 }
 
 /** Stores or deletes device access, only while "current" still holds `expected`. */

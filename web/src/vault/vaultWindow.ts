@@ -9,16 +9,27 @@
 
 import type { CoreClient } from '../core/client.ts';
 import { appDescriptor } from './descriptor.ts';
-import { deriveVaultKey, newVaultKey, openVault, parseEnvelope, sealVault, type VaultKey } from './crypto.ts';
+import {
+  deriveVaultKey,
+  deriveVaultKeyBits,
+  newVaultKey,
+  newVaultKeyBits,
+  openVault,
+  parseEnvelope,
+  sealVault,
+  type VaultKey,
+} from './crypto.ts';
+import { hostSealer, noteDeviceKeyAtRest, type DeviceSealer, type WrappedDeviceAccess } from './deviceKey.ts';
 import {
   keepStorage,
   OpenVaultState,
   openVaultStore,
   readCurrent,
-  readDeviceAccess,
+  readStoredDeviceAccess,
   setDeviceAccess,
   writeCurrent,
-  type DeviceAccess,
+  type DeviceAccessInstruction,
+  type StoredDeviceAccess,
 } from './storage.ts';
 
 export type Theme = 'light' | 'dark';
@@ -113,6 +124,11 @@ function hex(bytes: Uint8Array): string {
   return out;
 }
 
+/** Device access for `key`: its wrapped form where there is one, else the key object itself. */
+function accessOf(key: VaultKey, wrapped: WrappedDeviceAccess | null): DeviceAccessInstruction {
+  return wrapped ?? { key: key.key, salt: key.salt };
+}
+
 export class VaultWindow {
   private view: VaultView = {
     loading: true,
@@ -140,6 +156,10 @@ export class VaultWindow {
   private promptResolve: ((passphrase: string | null) => void) | null = null;
   private idleTimer: ReturnType<typeof setInterval> | null = null;
   private readonly detach: (() => void)[] = [];
+  /** The host's device secret, asked for once per page. */
+  private sealer: Promise<DeviceSealer | null> | null = null;
+  /** The open key wrapped with the device secret, when it was derived here and the host has one. */
+  private wrapped: WrappedDeviceAccess | null = null;
 
   constructor(
     private readonly core: CoreClient,
@@ -265,7 +285,7 @@ export class VaultWindow {
 
   private async hasDeviceAccess(): Promise<boolean> {
     try {
-      return this.vault.db !== null && (await readDeviceAccess(this.vault.db)) !== null;
+      return this.vault.db !== null && (await readStoredDeviceAccess(this.vault.db)) !== null;
     } catch {
       return false;
     }
@@ -298,33 +318,48 @@ export class VaultWindow {
       let key: VaultKey;
       let isProtected: boolean;
       let legacy: string | null = null;
+      let wrapped: WrappedDeviceAccess | null = null;
       if (text !== null) {
         const envelope = parseEnvelope(this.core, text);
-        let access: DeviceAccess | null = null;
+        const access = await readStoredDeviceAccess(db);
+        const own = access?.salt === envelope.salt ? access : null;
         let cryptoKey: CryptoKey | null = null;
-        if (mode === 'auto') {
-          access = await readDeviceAccess(db);
-          if (access?.salt === envelope.salt) cryptoKey = access.key;
+        if (mode === 'auto' && own !== null) {
+          cryptoKey = await this.deviceKeyOf(own);
+          if (cryptoKey !== null && 'wrappedKey' in own) wrapped = own;
         }
-        cryptoKey ??= await deriveVaultKey(passphrase, envelope.salt);
+        if (cryptoKey === null) ({ key: cryptoKey, wrapped } = await this.keyOf(passphrase, envelope.salt));
         const opened = await openVault(this.core, envelope, cryptoKey);
         isProtected = mode === 'manual' || access === null;
+        key = { key: cryptoKey, salt: envelope.salt };
+        if (opened.source === 1) legacy = text;
         if (this.stale(attempt)) {
           this.discardOpened(attempt);
           return;
         }
-        key = { key: cryptoKey, salt: envelope.salt };
-        if (opened.source === 1) legacy = text;
+        // The passphrase opened a vault this device keeps access to: the record becomes the
+        // wrapped form of the same key, replacing a key object stored before or a key wrapped
+        // with a secret the keyring no longer has. A failure leaves the record as it was.
+        let stored = own;
+        if (own !== null && wrapped !== null && own !== wrapped) {
+          stored = await setDeviceAccess(db, text, wrapped).then(
+            () => wrapped,
+            () => own,
+          );
+        }
+        if (access !== null) await this.noteAccess(stored ?? access);
       } else {
         if (mode === 'manual' && passphrase !== repeat) throw new Error(messages.mismatch);
         const secret = mode === 'auto' ? hex(this.platform.randomBytes(32)) : passphrase;
-        key = await newVaultKey(secret);
+        ({ key, wrapped } = await this.newKey(secret));
         const made = this.core.docNew();
         if (!made.ok) throw new Error(made.error.message);
         const plaintext = this.core.documentBytes();
         if (plaintext === null) throw new Error(messages.create);
         const sealed = await sealVault(plaintext, key);
-        await writeCurrent(db, null, sealed, null, mode === 'auto' ? { key: key.key, salt: key.salt } : 'none');
+        const access = mode === 'auto' ? accessOf(key, wrapped) : 'none';
+        await writeCurrent(db, null, sealed, null, access);
+        if (access !== 'none') await this.noteAccess(access);
         isProtected = mode === 'manual';
         this.vault.storedText = sealed;
         this.vault.exists = true;
@@ -336,6 +371,7 @@ export class VaultWindow {
         }
       }
       this.vault.key = key;
+      this.wrapped = wrapped;
       this.vault.legacyText = legacy;
       this.vault.protected = isProtected;
       this.applyTheme(this.storedTheme());
@@ -355,6 +391,53 @@ export class VaultWindow {
       this.core.docNew();
       const error = vaultExists ? messages.unlock : messageOf(reason) || messages.create;
       this.set({ busy: false, passphrase: '', repeat: '', error, exists: this.vault.exists });
+    }
+  }
+
+  /** The host's device secret as a sealer; null in a plain browser or without a secret service. */
+  private deviceSealer(): Promise<DeviceSealer | null> {
+    this.sealer ??= hostSealer(this.platform.invokeHost);
+    return this.sealer;
+  }
+
+  /** The key a device-access record holds; null when a wrapped key cannot be unwrapped here. */
+  private async deviceKeyOf(access: StoredDeviceAccess): Promise<CryptoKey | null> {
+    if (!('wrappedKey' in access)) return access.key;
+    const sealer = await this.deviceSealer();
+    return sealer === null ? null : sealer.unwrap(access).catch(() => null);
+  }
+
+  /** Tells the settings page how the device key rests now that `access` is stored. */
+  private async noteAccess(access: DeviceAccessInstruction): Promise<void> {
+    if (this.platform.invokeHost === undefined) noteDeviceKeyAtRest('browser');
+    else if (access !== 'none' && 'wrappedKey' in access) noteDeviceKeyAtRest('wrapped');
+    else noteDeviceKeyAtRest((await this.deviceSealer()) === null ? 'noSecretService' : 'unwrapped');
+  }
+
+  /** The key of a passphrase and salt, and its wrapped form when the host keeps a device secret. */
+  private async keyOf(
+    passphrase: string,
+    salt: string,
+  ): Promise<{ key: CryptoKey; wrapped: WrappedDeviceAccess | null }> {
+    const sealer = await this.deviceSealer();
+    if (sealer === null) return { key: await deriveVaultKey(passphrase, salt), wrapped: null };
+    const { key, raw } = await deriveVaultKeyBits(passphrase, salt);
+    try {
+      return { key, wrapped: await sealer.wrap(raw, salt) };
+    } finally {
+      raw.fill(0);
+    }
+  }
+
+  /** A new key (fresh salt) and its wrapped form when the host keeps a device secret. */
+  private async newKey(passphrase: string): Promise<{ key: VaultKey; wrapped: WrappedDeviceAccess | null }> {
+    const sealer = await this.deviceSealer();
+    if (sealer === null) return { key: await newVaultKey(passphrase), wrapped: null };
+    const { key, raw } = await newVaultKeyBits(passphrase);
+    try {
+      return { key, wrapped: await sealer.wrap(raw, key.salt) };
+    } finally {
+      raw.fill(0);
     }
   }
 
@@ -378,6 +461,7 @@ export class VaultWindow {
 
   private forgetKey(): void {
     this.vault.key = null;
+    this.wrapped = null;
   }
 
   // ---- theme ----------------------------------------------------------------
@@ -472,6 +556,7 @@ export class VaultWindow {
       await writeCurrent(db, current, text, this.vault.legacyText, 'none');
       this.vault.storedText = text;
       this.vault.key = next;
+      this.wrapped = null;
       this.vault.legacyText = null;
       this.vault.protected = true;
       this.set({ protected: true });
@@ -499,7 +584,9 @@ export class VaultWindow {
     const stored = this.vault.storedText;
     if (db === null || key === null || stored === null) return;
     await this.workspace?.flush();
-    await setDeviceAccess(db, this.vault.storedText, { key: key.key, salt: key.salt });
+    const access = accessOf(key, this.wrapped);
+    await setDeviceAccess(db, this.vault.storedText, access);
+    await this.noteAccess(access);
     this.vault.protected = false;
     this.set({ protected: false });
   }
@@ -614,11 +701,12 @@ export class VaultWindow {
       const text = await file.text();
       const scratch = this.core.sibling();
       let backupKey: CryptoKey;
+      let backupWrapped: WrappedDeviceAccess | null;
       let salt: string;
       try {
         const envelope = parseEnvelope(scratch, text);
         salt = envelope.salt;
-        backupKey = await deriveVaultKey(passphrase, envelope.salt);
+        ({ key: backupKey, wrapped: backupWrapped } = await this.keyOf(passphrase, envelope.salt));
         await openVault(scratch, envelope, backupKey);
       } finally {
         scratch.dispose();
@@ -628,7 +716,13 @@ export class VaultWindow {
       if (current !== null && (!this.view.unlocked || current !== this.vault.storedText))
         throw new Error(messages.unlockFirst);
       if (current !== null) await this.exportBackup(true);
-      await writeCurrent(db, current, text, null, this.vault.protected ? 'none' : { key: backupKey, salt });
+      await writeCurrent(
+        db,
+        current,
+        text,
+        null,
+        this.vault.protected ? 'none' : accessOf({ key: backupKey, salt }, backupWrapped),
+      );
       this.vault.storedText = text;
       this.vault.exists = true;
       this.set({ exists: true, restoreOpen: false, status: messages.restored, busy: false });
