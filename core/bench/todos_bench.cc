@@ -18,18 +18,16 @@ namespace engine = folian::engine;
 
 constexpr int kTodos = 20000;
 
-// Todo i is "item:t<i>": every one repeats, a third of them with a time,
-// a fifth with a relative reminder, spread over the spring's days.
+// The vault's whole 20,000 records are todos. Todo i is "item:t<i>": every
+// one repeats, a third of them with a time, a fifth with a relative
+// reminder, spread over the spring's days.
 std::string todosVault() {
-  std::string recs = R"({"id":"folder:inbox","type":"folder","slug":"inbox","title":"Vault","aliases":[],)"
-                     R"("archived":null,"created":"2026-01-01T00:00:00","createdBy":"manual",)"
-                     R"("updated":"2026-01-01T00:00:00","updatedBy":"manual","tree":"notes","parent":null,)"
-                     R"("dir":"inbox","role":"inbox","locked":true})";
+  std::string recs;
   static const char* kRepeats[] = {"daily", "weekly", "monthly", "yearly"};
   for (int i = 0; i < kTodos; ++i) {
     std::string n = std::to_string(i);
     std::string day = "2026-0" + std::to_string(3 + i % 6) + "-" + (i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28);
-    recs += R"(,{"id":"item:t)" + n + R"(","type":"item","slug":"t)" + n + R"(","title":"Todo number )" + n +
+    recs += std::string(i ? "," : "") + R"({"id":"item:t)" + n + R"(","type":"item","slug":"t)" + n + R"(","title":"Todo number )" + n +
             R"(","aliases":[],"archived":null,"created":"2026-01-01T00:00:00","createdBy":"tamsel@mac",)"
             R"("updated":"2026-01-01T00:00:00","updatedBy":"tamsel@mac","task":{"status":"todo","done":null,)";
     if (i % 3 == 0) {
