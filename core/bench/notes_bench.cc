@@ -11,6 +11,7 @@
 #include "folian/records/document.h"
 #include "notes_vault.h"
 #include "ratio_reporter.h"
+#include "vault_text.h"
 
 namespace {
 
@@ -23,27 +24,9 @@ const std::string& vault() {
   return text;
 }
 
-records::LoadedVault load() {
-  auto doc = folian::json::parse(vault());
-  auto loaded = records::loadDocument(*doc);
-  if (!loaded) {
-    std::fprintf(stderr, "load failed: %s\n", loaded.error().message.c_str());
-    std::abort();
-  }
-  return *loaded;
-}
+records::LoadedVault load() { return folian::bench::loadVault(vault()); }
 
-void BM_WriteFromScratch(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto v = std::make_unique<records::LoadedVault>(load());
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(records::writeDocument(*v->state, v->rest).size());
-    state.PauseTiming();
-    v.reset();
-    state.ResumeTiming();
-  }
-}
+void BM_WriteFromScratch(benchmark::State& state) { folian::bench::writeFromScratch(state, vault()); }
 BENCHMARK(BM_WriteFromScratch)->Unit(benchmark::kMillisecond);
 
 // The editor's save: the whole text with one more character, against the

@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,32 +25,59 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // Prints "<label>: <numerator> / <denominator> = <ratio>" for each pair
-  // that ran.
+  // The ratio of two benchmarks' CPU times, when both ran.
+  std::optional<double> ratio(const std::string& numerator, const std::string& denominator) const {
+    auto a = times_.find(numerator);
+    auto b = times_.find(denominator);
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return std::nullopt;
+    return a->second / b->second;
+  }
+
+  // Prints "<numerator> / <denominator> = <ratio>" for each pair that ran.
   void printRatios(const std::vector<std::pair<std::string, std::string>>& pairs) const {
     std::printf("\nRatios (CPU time per iteration, measured in this run):\n");
-    for (const auto& [num, den] : pairs) {
-      auto a = times_.find(num);
-      auto b = times_.find(den);
-      if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
-      std::printf("  %-28s / %-28s = %8.2f\n", num.c_str(), den.c_str(), a->second / b->second);
-    }
+    for (const auto& [num, den] : pairs)
+      if (auto r = ratio(num, den)) std::printf("  %-28s / %-28s = %8.2f\n", num.c_str(), den.c_str(), *r);
+  }
+
+  struct Goal {
+    std::string numerator;
+    std::string denominator;
+    double atMost;  // the ratio must not exceed this
+  };
+  // Like printRatios, with each goal and whether this run met it.
+  void printGoals(const std::vector<Goal>& goals) const {
+    std::printf("\nRatios (CPU time per iteration, measured in this run):\n");
+    for (const Goal& g : goals)
+      if (auto r = ratio(g.numerator, g.denominator))
+        std::printf("  %-28s / %-28s = %8.2f  goal <= %.2f: %s\n", g.numerator.c_str(), g.denominator.c_str(), *r,
+                    g.atMost, *r <= g.atMost ? "met" : "NOT MET");
   }
 
  private:
   std::map<std::string, double> times_;
 };
 
-// Runs every registered benchmark and prints the given ratios afterwards.
-inline int runWithRatios(int argc, char** argv,
-                         const std::vector<std::pair<std::string, std::string>>& ratios) {
+// Runs every registered benchmark, then lets `print` report on the run.
+inline int runThen(int argc, char** argv, const std::function<void(const RatioReporter&)>& print) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios(ratios);
+  print(reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+// Runs every registered benchmark and prints the given ratios afterwards.
+inline int runWithRatios(int argc, char** argv,
+                         const std::vector<std::pair<std::string, std::string>>& ratios) {
+  return runThen(argc, argv, [&](const RatioReporter& r) { r.printRatios(ratios); });
+}
+
+// Runs every registered benchmark and prints the ratios with their goals.
+inline int runWithGoals(int argc, char** argv, const std::vector<RatioReporter::Goal>& goals) {
+  return runThen(argc, argv, [&](const RatioReporter& r) { r.printGoals(goals); });
 }
 
 }  // namespace folian::bench

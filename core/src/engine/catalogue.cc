@@ -87,7 +87,9 @@ Exec bulkExec(bool online) {
     bool anyOnline = false;
     for (const Value& step : steps.items()) {
       const std::string& name = step["op"].asString();
-      for (const auto& expanded : expandCall(*ctx.state(), name, step["args"])) {
+      auto calls = expandCall(*ctx.state(), name, step["args"]);
+      if (!calls) return calls.error();
+      for (const auto& expanded : *calls) {
         const std::string& op = expanded.first;
         const Value& a = expanded.second;
         const OpDef* d = reg.find(op);
@@ -132,6 +134,7 @@ Registry build() {
   addIntakeOps(execs);
   addNotesOps(execs);
   addFoldersOps(execs);
+  addTodosOps(execs);
   Registry r;
   for (const CatalogueEntry& c : catalogue()) {
     auto exec = execs.find(c.name);

@@ -49,7 +49,7 @@ std::string slugSpace(std::string_view type) {
 
 const Record* findRecord(const VaultState& state, std::string_view id) {
   if (const Record* r = state.getRecord(id)) return r;
-  if (id.empty()) return nullptr;
+  if (id.empty() || state.aliasHolders() == 0) return nullptr;
   const AliasMap& aliases = aliasIds(state);
   auto it = aliases.find(std::string(id));
   return it == aliases.end() ? nullptr : state.getRecord(it->second);

@@ -25,6 +25,23 @@ TEST(FindRecord, RealIdentifiersWinOverAliases) {
   EXPECT_EQ(s->getRecord("topic:old"), nullptr);
 }
 
+// Aliases that changes add, replace or remove are found exactly as in a
+// state built from scratch.
+TEST(FindRecord, FollowsAliasesThroughChanges) {
+  StatePtr s = stateOf({rec("topic:a", "topic")});
+  EXPECT_EQ(findRecord(*s, "topic:old"), nullptr);
+  Record listed = rec("topic:a", "topic", R"("ids":["topic:old"])");
+  StatePtr added = applyChanges(s, {Change{Change::Kind::rec, "topic:a", *s->getRecord("topic:a"), listed}});
+  ASSERT_NE(findRecord(*added, "topic:old"), nullptr);
+  EXPECT_EQ((*findRecord(*added, "topic:old"))["id"].asString(), "topic:a");
+  StatePtr kept = applyChanges(added, {Change{Change::Kind::rec, "topic:b", Record(), rec("topic:b", "topic")}});
+  EXPECT_NE(findRecord(*kept, "topic:old"), nullptr);
+  StatePtr dropped = applyChanges(kept, {Change{Change::Kind::rec, "topic:a", listed, rec("topic:a", "topic")}});
+  EXPECT_EQ(findRecord(*dropped, "topic:old"), nullptr);
+  StatePtr deleted = applyChanges(added, {Change{Change::Kind::rec, "topic:a", listed, Record()}});
+  EXPECT_EQ(findRecord(*deleted, "topic:old"), nullptr);
+}
+
 TEST(ResolveRef, EarliestCreatedWinsExceptForInvoices) {
   StatePtr s = stateOf({
       rec("topic:late", "topic", R"("title":"Bees")", "2026-05-01T00:00:00"),

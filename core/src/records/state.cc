@@ -101,6 +101,8 @@ StatePtr VaultState::make(std::vector<std::pair<std::string, Record>>&& records,
     else
       entries[at->second] = std::move(e);
   }
+  for (const EntryPtr& e : entries)
+    if (e->record.find("ids")) ++s->aliasHolders_;
   s->order_ = ChunkedList<EntryPtr>(std::move(entries));  // sequence numbers are the positions
   s->seqOf_ = PersistentMap<std::uint64_t>(std::move(seqs));
   PersistentMap<BodyPtr>::Base bodyMap;
@@ -148,6 +150,7 @@ StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
   s->bodies_ = state->bodies_;
   s->epoch_ = state->epoch_;
   s->typeCounts_ = state->typeCounts_;
+  s->aliasHolders_ = state->aliasHolders_;
   std::shared_ptr<std::unordered_map<std::string, std::size_t>> counts;
   for (const Change& c : changes) {
     if (c.kind == Change::Kind::body) {
@@ -160,6 +163,9 @@ StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
     if (!counts) counts = std::make_shared<std::unordered_map<std::string, std::size_t>>(*s->typeCounts_);
     ++(*counts)[recordType(c.after.isObject() ? c.after : c.before)];
     const std::uint64_t* seq = s->seqOf_.find(c.id);
+    if (seq)
+      if (const VaultState::EntryPtr* stored = s->order_.find(*seq); stored && (*stored)->record.find("ids")) --s->aliasHolders_;
+    if (c.after.isObject() && c.after.find("ids")) ++s->aliasHolders_;
     if (c.after.isObject()) {
       if (seq) {
         s->order_ = s->order_.replace(*seq, makeEntry(c.after));

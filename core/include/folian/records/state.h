@@ -106,6 +106,10 @@ class VaultState {
   std::uint64_t epoch() const { return epoch_; }
   std::size_t typeChanges(std::string_view type) const;
 
+  // How many records list alias identifiers (`ids`): when none do, an
+  // identifier that names no record names nothing, without a walk.
+  std::size_t aliasHolders() const { return aliasHolders_; }
+
   // The per-state cache of derived data: `compute` runs on the first request
   // for `name`; later requests on the same state return the cached value.
   template <typename T>
@@ -124,6 +128,7 @@ class VaultState {
   std::int64_t rev_ = 0;
   std::uint64_t epoch_ = 0;
   std::shared_ptr<const std::unordered_map<std::string, std::size_t>> typeCounts_;
+  std::size_t aliasHolders_ = 0;
   mutable std::unordered_map<std::string, std::any> memo_;
 };
 
