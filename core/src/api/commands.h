@@ -81,5 +81,6 @@ void addFolderCommands(CommandTable& table);
 void addLibraryCommands(CommandTable& table);
 void addTypesCommands(CommandTable& table);
 void addNotePageCommands(CommandTable& table);
+void addRemindersCommands(CommandTable& table);
 
 }  // namespace folian::api

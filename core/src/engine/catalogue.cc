@@ -126,6 +126,7 @@ Registry build() {
   addIntakeOps(execs);
   addNotesOps(execs);
   addFoldersOps(execs);
+  addRemindersOps(execs);
   Registry r;
   for (const CatalogueEntry& c : catalogue()) {
     auto exec = execs.find(c.name);
