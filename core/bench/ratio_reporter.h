@@ -35,6 +35,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  struct Goal {
+    std::string numerator;
+    std::string denominator;
+    double most;  // the ratio may be at most this
+  };
+  // Prints each goal's ratio with "met" or "NOT MET".
+  void printGoals(const std::vector<Goal>& goals) const {
+    std::printf("\nGoals (CPU time per iteration, measured in this run):\n");
+    for (const Goal& g : goals) {
+      auto a = times_.find(g.numerator);
+      auto b = times_.find(g.denominator);
+      if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
+      double ratio = a->second / b->second;
+      std::printf("  %s / %s = %.2f (goal <= %.2f): %s\n", g.numerator.c_str(), g.denominator.c_str(), ratio,
+                  g.most, ratio <= g.most ? "met" : "NOT MET");
+    }
+  }
+
  private:
   std::map<std::string, double> times_;
 };
@@ -47,6 +65,18 @@ inline int runWithRatios(int argc, char** argv,
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios(ratios);
+  benchmark::Shutdown();
+  return 0;
+}
+
+// Runs every registered benchmark and prints each goal's ratio with whether it
+// was met.
+inline int runWithGoals(int argc, char** argv, const std::vector<RatioReporter::Goal>& goals) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printGoals(goals);
   benchmark::Shutdown();
   return 0;
 }
