@@ -55,7 +55,7 @@ export class ReminderScheduler {
   private readonly inFlight = new Set<string>();
   private readonly backoff = new Map<string, number>();
   private queue: { id: string; key: string; fired: Stamp }[] = [];
-  private running = false;
+  private current: Promise<void> | null = null;
   private again = false;
   private closed = false;
   private readonly stops: (() => void)[] = [];
@@ -77,22 +77,25 @@ export class ReminderScheduler {
     for (const stop of this.stops.splice(0)) stop();
   }
 
-  /** One check; a check asked for while one runs runs once after it. */
-  async check(): Promise<void> {
-    if (this.closed) return;
-    if (this.running) {
+  /** One check; a check asked for while one runs runs once after it, and both resolve when that ends. */
+  check(): Promise<void> {
+    if (this.closed) return Promise.resolve();
+    if (this.current !== null) {
       this.again = true;
-      return;
+      return this.current;
     }
-    this.running = true;
-    try {
-      do {
-        this.again = false;
-        await this.checkOnce();
-      } while (this.askedAgain());
-    } finally {
-      this.running = false;
-    }
+    const run = async () => {
+      try {
+        do {
+          this.again = false;
+          await this.checkOnce();
+        } while (this.askedAgain());
+      } finally {
+        this.current = null;
+      }
+    };
+    this.current = run();
+    return this.current;
   }
 
   private askedAgain(): boolean {
