@@ -1,6 +1,6 @@
 // Reminders in Chromium with a controlled clock, against a page built with a
 // probe that writes through the workspace: a reminder set a minute ahead
-// fires a banner at its moment; Done and Snooze… act on it and their toasts'
+// fires a system notification and a banner at its moment; Done and Snooze… act on it and their toasts'
 // Undo takes them back. Screenshots of banners in both themes, at desktop and
 // phone width, go to a temporary folder.
 
@@ -42,6 +42,21 @@ async function openAtMorning(): Promise<{ page: Page; errors: string[] }> {
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.clock.install({ time: new Date('2026-03-05T07:58:00Z') });
+  // The platform's notifications, granted as the desktop host grants them, recorded.
+  await page.addInitScript(() => {
+    const shown: { title: string; tag: string | undefined }[] = [];
+    class Recorder {
+      static readonly permission = 'granted';
+      onclick: (() => void) | null = null;
+      constructor(title: string, options?: NotificationOptions) {
+        shown.push({ title, tag: options?.tag });
+      }
+      close() {
+        return undefined;
+      }
+    }
+    Object.assign(window, { Notification: Recorder, shownNotifications: shown });
+  });
   await page.goto(url);
   await page.getByRole('main', { name: 'Your space' }).waitFor();
   await page.waitForFunction(() => window.probe !== undefined);
@@ -83,7 +98,7 @@ async function waitForBanner(page: Page, title: string): Promise<Locator> {
 }
 
 describe('a reminder a minute ahead', () => {
-  test('fires a banner at its moment; Done handles it and Undo takes that back', async () => {
+  test('fires a notification and a banner at its moment; Done handles it and Undo takes that back', async () => {
     const { page, errors } = await openAtMorning();
     const id = await noteWithReminder(page, 'Pay rent', 'r1', '2026-03-05T09:00');
     await toast(page, 'Added a reminder · Thu 5. 3. 09:00 · Pay rent').waitFor();
@@ -93,6 +108,10 @@ describe('a reminder a minute ahead', () => {
     const banner = await waitForBanner(page, 'Pay rent');
     expect(await banner.locator('.banner-meta').textContent()).toBe('Reminder · 09:00');
     expect((await entries(page, id))[0]?.fired).toMatch(/^2026-03-05T09:00:0\d$/);
+    // A new vault keeps reminder texts off the lock screen.
+    expect(
+      await page.evaluate(() => (window as unknown as { shownNotifications: unknown }).shownNotifications),
+    ).toEqual([{ title: 'Reminder · 09:00', tag: `${id}#r1` }]);
 
     await banner.getByRole('button', { name: 'Done' }).click();
     const done = toast(page, 'Done · Pay rent');
