@@ -38,18 +38,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   struct Goal {
     std::string numerator;
     std::string denominator;
-    double most;  // the ratio may be at most this
+    double atMost;  // the ratio must not exceed this
   };
-  // Prints each goal's ratio with "met" or "NOT MET".
+  // Like printRatios, with each goal and whether this run met it.
   void printGoals(const std::vector<Goal>& goals) const {
-    std::printf("\nGoals (CPU time per iteration, measured in this run):\n");
+    std::printf("\nRatios (CPU time per iteration, measured in this run):\n");
     for (const Goal& g : goals) {
       auto a = times_.find(g.numerator);
       auto b = times_.find(g.denominator);
       if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
       double ratio = a->second / b->second;
-      std::printf("  %s / %s = %.2f (goal <= %.2f): %s\n", g.numerator.c_str(), g.denominator.c_str(), ratio,
-                  g.most, ratio <= g.most ? "met" : "NOT MET");
+      std::printf("  %-28s / %-28s = %8.2f  goal <= %.2f: %s\n", g.numerator.c_str(), g.denominator.c_str(), ratio,
+                  g.atMost, ratio <= g.atMost ? "met" : "NOT MET");
     }
   }
 
@@ -69,8 +69,7 @@ inline int runWithRatios(int argc, char** argv,
   return 0;
 }
 
-// Runs every registered benchmark and prints each goal's ratio with whether it
-// was met.
+// Runs every registered benchmark and prints the ratios with their goals.
 inline int runWithGoals(int argc, char** argv, const std::vector<RatioReporter::Goal>& goals) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -30,6 +30,7 @@ const CommandTable& commands() {
     addTypesCommands(t);
     addNotePageCommands(t);
     addRemindersCommands(t);
+    addTodoCommands(t);
     return t;
   }();
   return table;

@@ -82,5 +82,6 @@ void addLibraryCommands(CommandTable& table);
 void addTypesCommands(CommandTable& table);
 void addNotePageCommands(CommandTable& table);
 void addRemindersCommands(CommandTable& table);
+void addTodoCommands(CommandTable& table);
 
 }  // namespace folian::api

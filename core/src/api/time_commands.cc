@@ -399,28 +399,11 @@ Result<Fields> parseTimeCmd(const Value& req, SessionState&) {
   return valueOf(orNull(time::parseTime(*text)));
 }
 
-// The lookups of the session's loaded vault (its persons, organizations,
-// places and projects), kept with the state so that typing does not rebuild
-// them; nullptr when there are none. Not yet connected to the vault state: a
-// session answers as one without a vault.
-// The loaded vault's people, places and projects for quick entry, in
-// creation order, computed once per state.
+// The loaded vault's people, places and projects for quick entry; nullptr
+// without a vault.
 const time::QuickLookup* sessionQuickLookup(const SessionState& session) {
   if (!session.loaded()) return nullptr;
-  const records::VaultState& state = *session.state;
-  return &state.memo<time::QuickLookup>("quickLookup", [&] {
-    std::vector<json::Value> recs;
-    state.forEachRecord([&](const json::Value& r) {
-      const std::string& type = r["type"].asString();
-      if (type == "person" || type == "org" || type == "place" || type == "project") recs.push_back(r);
-    });
-    std::stable_sort(recs.begin(), recs.end(), [](const json::Value& a, const json::Value& b) {
-      const std::string& ca = a["created"].asString();
-      const std::string& cb = b["created"].asString();
-      return ca != cb ? ca < cb : a["id"].asString() < b["id"].asString();
-    });
-    return time::quickLookupFromRecords(recs);
-  });
+  return &time::stateQuickLookup(*session.state);
 }
 
 Result<Fields> quickParseCmd(const Value& req, SessionState& session) {

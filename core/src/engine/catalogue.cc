@@ -81,7 +81,9 @@ Exec bulkExec(bool online) {
       if (!def) return OpError::invalid("Unknown op " + name);
       for (const std::string& id : def->ids)
         if (!step["args"].find(id)) return OpError::invalid(name + " needs " + id);
-      for (const auto& expanded : expandCall(*ctx.state(), name, step["args"])) {
+      auto calls = expandCall(*ctx.state(), name, step["args"]);
+      if (!calls) return calls.error();
+      for (const auto& expanded : *calls) {
         const std::string& op = expanded.first;
         const Value& a = expanded.second;
         const OpDef* d = reg.find(op);
@@ -127,6 +129,7 @@ Registry build() {
   addNotesOps(execs);
   addFoldersOps(execs);
   addRemindersOps(execs);
+  addTodosOps(execs);
   Registry r;
   for (const CatalogueEntry& c : catalogue()) {
     auto exec = execs.find(c.name);

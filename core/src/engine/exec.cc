@@ -7,6 +7,7 @@
 #include "folian/records/ids.h"
 #include "records/notebook.h"
 #include "records/schema.h"
+#include "time/todo_expand.h"
 
 namespace folian::engine {
 namespace {
@@ -145,9 +146,8 @@ const OpDef* Registry::find(std::string_view name) const {
   return it == defs_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::pair<std::string, Value>> expandCall(const records::VaultState& state, const std::string& op,
-                                                      const Value& args) {
-  if (!args.isObject()) return {{op, args}};
+Result<Expanded> expandCall(const records::VaultState& state, const std::string& op, const Value& args) {
+  if (!args.isObject()) return Expanded{{op, args}};
   json::Members m = args.members();
   bool changed = false;
   auto canonical = [&](const Value& v) -> Value {
@@ -166,12 +166,21 @@ std::vector<std::pair<std::string, Value>> expandCall(const records::VaultState&
       value = Value(std::move(items));
     }
   }
-  return {{op, changed ? Value(std::move(m)) : args}};
+  Value expanded = changed ? Value(std::move(m)) : args;
+  const Value* named = nullptr;
+  for (const char* key : {"id", "from", "todo"})
+    if (!named) named = expanded.find(key);
+  const Record* target = named && named->isString() ? state.getRecord(named->asString()) : nullptr;
+  if (target && (*target)["type"].asString() == "item")
+    if (auto rewritten = time::expandItemCall(state, op, expanded, *target)) return *rewritten;
+  return Expanded{{op, expanded}};
 }
 
 std::optional<OpError> runNested(OpContext& ctx, const std::string& op, const Value& args) {
   if (!ctx.registry().find(op)) return OpError::invalid("Unknown op " + op);
-  for (const auto& [name, a] : expandCall(*ctx.state(), op, args)) {
+  auto calls = expandCall(*ctx.state(), op, args);
+  if (!calls) return calls.error();
+  for (const auto& [name, a] : *calls) {
     const OpDef* def = ctx.registry().find(name);
     if (!def) return OpError::invalid("Unknown op " + name);
     auto outcome = def->exec(ctx, a);
@@ -200,7 +209,9 @@ Result<Executed> execOp(const Registry& registry, const StatePtr& state, const O
 
   OpContext ctx(registry, state, call, env);
   std::optional<Outcome> outcome;
-  for (const auto& [name, a] : expandCall(*state, call.op, args)) {
+  auto calls = expandCall(*state, call.op, args);
+  if (!calls) return calls.error();
+  for (const auto& [name, a] : *calls) {
     const OpDef* step = registry.find(name);
     if (!step) return OpError::invalid("Unknown op " + name);
     auto out = step->exec(ctx, a);

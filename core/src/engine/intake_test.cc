@@ -32,7 +32,11 @@ TEST(Catalogue, RegistersOnlyWhatItCanRun) {
     EXPECT_EQ(def->label, entry->label);
     EXPECT_EQ(def->undoable, entry->undoable) << name;
   }
-  EXPECT_EQ(defaultRegistry().find("todo.add"), nullptr);  // arrives with its own exec
+  EXPECT_EQ(defaultRegistry().find("calendar.replace"), nullptr);  // arrives with its own exec
+  // The two copies: task.move drops the bulk flag, task.setStatus keeps none.
+  EXPECT_TRUE(defaultRegistry().find("todo.move")->bulk);
+  EXPECT_FALSE(defaultRegistry().find("task.move")->bulk);
+  EXPECT_EQ(defaultRegistry().find("task.setStatus")->ids, std::vector<std::string>{"nextId"});
   EXPECT_TRUE(defaultRegistry().find("proposal.approve")->isProtected);
   EXPECT_TRUE(catalogueEntry("todo.toggle")->bulk);
   std::set<std::string_view> names;

@@ -127,7 +127,7 @@ std::vector<Field> itemFields() {
                                 {"deadline", false, day()},
                                 {"duration", false, integer(1, 1e15)},
                                 {"rank", false, pattern(isRank, "must be 1 to 64 letters and digits")},
-                                {"repeat", false, anyObject()}})](const json::Value& v, const Path& path,
+                                {"repeat", false, oneOf({"daily", "weekly", "monthly", "yearly"})}})](const json::Value& v, const Path& path,
                                                                    Problems& out) {
     fields(v, path, out);
     if (v.isObject()) checkDone(v, path, out);

@@ -317,6 +317,17 @@ QuickLookup quickLookupFromRecords(std::span<const Value> records) {
   return lookup;
 }
 
+const QuickLookup& stateQuickLookup(const records::VaultState& state) {
+  return state.memo<QuickLookup>("quickLookup", [&] {
+    std::vector<Value> recs;
+    state.forEachRecord([&](const Value& r) {
+      const std::string& type = r["type"].asString();
+      if (type == "person" || type == "org" || type == "place" || type == "project") recs.push_back(r);
+    });
+    return quickLookupFromRecords(recs);
+  });
+}
+
 QuickResult parseQuick(std::string_view text, const QuickOptions& options) {
   std::u32string decoded = unicode::decodeUtf8(text);
   QuickResult result;

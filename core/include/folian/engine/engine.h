@@ -176,10 +176,13 @@ class OpContext {
 // and no role or mode is checked.
 std::optional<OpError> runNested(OpContext& ctx, const std::string& op, const json::Value& args);
 
+// The calls one call becomes.
+using Expanded = std::vector<std::pair<std::string, json::Value>>;
 // Expands a call: identifier arguments that name aliases become the real
-// identifiers. Returns the calls to run (possibly none).
-std::vector<std::pair<std::string, json::Value>> expandCall(const records::VaultState& state,
-                                                           const std::string& op, const json::Value& args);
+// identifiers, and generic property and relation changes of an item that is
+// a todo, an event or a note become the operations that keep its rules.
+// Returns the calls to run (possibly none), or the refusal of the change.
+Result<Expanded> expandCall(const records::VaultState& state, const std::string& op, const json::Value& args);
 
 struct Executed {
   StatePtr state;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "folian/json.h"
+#include "folian/records/state.h"
 #include "folian/time/when.h"
 
 namespace folian::time {
@@ -43,6 +44,9 @@ struct QuickLookup {
 // projects; any other record is ignored). Records are taken in creation order
 // (`created`, ties by id) and the earliest wins a clash of handles or tags.
 QuickLookup quickLookupFromRecords(std::span<const json::Value> records);
+// The lookup of a vault state's people, organizations, places and projects,
+// computed once per state.
+const QuickLookup& stateQuickLookup(const records::VaultState& state);
 
 struct QuickChip {
   // context, unknown-tag, person, reminder, duration, deadline, repeat, time, day
