@@ -125,6 +125,26 @@ describe('a reminder a minute ahead', () => {
     await page.close();
   });
 
+  test('on a todo, Done completes the todo and Undo reopens it', async () => {
+    const { page, errors } = await openAtMorning();
+    const id = await run(page, 'todo.add', { text: 'Water the plants' });
+    await run(page, 'reminder.add', { id, key: 'r1', entry: { at: '2026-03-05T09:00' } });
+    await page.clock.runFor(61_000);
+    const banner = await waitForBanner(page, 'Water the plants');
+
+    await banner.getByRole('button', { name: 'Done' }).click();
+    const done = toast(page, 'Done · Water the plants');
+    await done.waitFor();
+    const task = async () =>
+      ((await page.evaluate((i) => window.probe?.record(i), id)) as { task?: { done: string | null } } | null)?.task;
+    expect((await task())?.done).toMatch(/^2026-03-05T09:00/);
+
+    await done.getByRole('button', { name: 'Undo' }).click();
+    await expect.poll(async () => (await task())?.done).toBeNull();
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
   test('Snooze… puts it off by the chosen time and Undo takes that back', async () => {
     const { page, errors } = await openAtMorning();
     const id = await noteWithReminder(page, 'Call the plumber', 'r1', '2026-03-05T09:00');
