@@ -94,4 +94,11 @@ std::string bridgeReply(bool ok, std::string_view replyOrError) {
   return R"({"ok":false,"error":)" + json::write(json::Value(std::string(replyOrError))) + "}";
 }
 
+std::string notificationShownScript(std::string_view title, std::string_view body, std::string_view tag) {
+  json::Value detail = json::Value::object({{"title", json::Value(std::string(title))},
+                                            {"body", json::Value(std::string(body))},
+                                            {"tag", json::Value(std::string(tag))}});
+  return "window.dispatchEvent(new CustomEvent('quarn-notification-shown', {detail: " + json::write(detail) + "}))";
+}
+
 }  // namespace folian::host

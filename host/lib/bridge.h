@@ -19,6 +19,11 @@ inline constexpr std::string_view kBridgeChannel = "quarn";
 inline constexpr std::string_view kCloseRequestScript =
     "window.dispatchEvent(new Event('quarn-close-request'))";
 
+// The script that tells the page a system notification was shown from it: the window event
+// "quarn-notification-shown" with `title`, `body` and `tag`. Raised only when a WebDriver
+// controls the host, so the host's tests can see notifications reach the platform.
+std::string notificationShownScript(std::string_view title, std::string_view body, std::string_view tag);
+
 // A fresh per-window secret: 32 lower-case hexadecimal digits from the system's random source.
 std::string newBridgeNonce();
 

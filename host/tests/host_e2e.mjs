@@ -445,6 +445,20 @@ async function checkPlatform(work) {
   check('the web storage folder is private', mode === 0o700, mode.toString(8));
   const permission = await run('return Notification.permission;');
   check('notifications from the app origin need no prompt', permission === 'granted', permission);
+  // A reminder's notification as the scheduler shows it: the title and the tag of its record and key.
+  await run(`
+    window.quarnShown = [];
+    window.addEventListener('quarn-notification-shown', (event) => window.quarnShown.push(event.detail));
+    new Notification('Reminder · 09:00', { tag: 'item:e2e#r1' });`);
+  const shown = await waitFor('the notification signal', async () => {
+    const list = await run('return window.quarnShown;');
+    return list.length > 0 && list;
+  }).catch(() => []);
+  check(
+    'a notification from the page reaches the desktop through the window',
+    JSON.stringify(shown) === JSON.stringify([{ title: 'Reminder · 09:00', body: '', tag: 'item:e2e#r1' }]),
+    shown,
+  );
 
   const downloads = path.join(work, 'home', 'Downloads');
   for (let i = 0; i < 2; i++) {

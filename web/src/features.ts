@@ -3,5 +3,6 @@
 
 import { notesFeature } from './documents/notes/feature.ts';
 import type { Feature } from './shell/registry.ts';
+import { remindersFeature } from './time/reminders/feature.ts';
 
-export const features: readonly Feature[] = [notesFeature];
+export const features: readonly Feature[] = [notesFeature, remindersFeature];

@@ -269,7 +269,7 @@ describe('dispatch', () => {
         {
           steps: [
             { op: 'proposal.create', args: { summary: 'A', id: 'proposal:id1' } },
-            { op: 'todo.toggle', args: { id: 'todo:a' } },
+            { op: 'todo.toggle', args: { id: 'todo:a', nextId: 'todo:id2' } },
           ],
           label: 'Two things',
         },

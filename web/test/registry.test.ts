@@ -99,6 +99,13 @@ describe('a key registered twice', () => {
       },
       'registry: derive "counts" registered twice (unit second)',
     ],
+    [
+      'service',
+      (r) => {
+        r.service('reminders', () => () => undefined);
+      },
+      'registry: service "reminders" registered twice (unit second)',
+    ],
     ...definitions.map(([table, kind]): [string, (registry: Registry) => void, string] => [
       table,
       (r) => {

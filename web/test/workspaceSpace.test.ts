@@ -10,7 +10,8 @@ import type { CoreClient } from '../src/core/client.ts';
 import type { TitlebarNavigation } from '../src/shell/router.ts';
 import { NOT_READY_MESSAGE, WorkspaceSpace } from '../src/shell/workspaceSpace.ts';
 import { createNowStore } from '../src/time/nowStore.ts';
-import type { VaultWindow, WorkspaceHandle } from '../src/vault/vaultWindow.ts';
+import type { VaultView, VaultWindow, WorkspaceHandle } from '../src/vault/vaultWindow.ts';
+import type { Feature, ServiceHost } from '../src/shell/registry.ts';
 import { loadTestClient } from './coreModule.ts';
 import { FakeVault, openWindow, type FakeWindow } from './fakeVault.ts';
 
@@ -45,7 +46,7 @@ afterEach(() => {
 });
 
 /** A new vault's workspace, started at `hash`. */
-function open(hash = '#'): Opened {
+function open(hash = '#', features: readonly Feature[] = [], view: Partial<VaultView> = {}): Opened {
   const made = core.docNew();
   if (!made.ok) throw new Error(made.error.message);
   const vault = new FakeVault(new TextEncoder().encode(JSON.stringify(made.doc)));
@@ -62,11 +63,13 @@ function open(hash = '#'): Opened {
   const fakeWindow = {
     coreClient: core,
     attachWorkspace: (handle: WorkspaceHandle | null) => attached.push(handle),
+    snapshot: () => ({ unlocked: true, locking: false, closing: false, ...view }),
   } as unknown as VaultWindow;
   const space = new WorkspaceSpace(fakeWindow, {
     win: window,
     now: createNowStore(() => '2025-02-13T09:30:00'),
     storage: { save: storage.save, access: storage.access },
+    features,
   });
   const stopSpace = space.start();
   const stop = () => {
@@ -78,6 +81,45 @@ function open(hash = '#'): Opened {
 }
 
 const escape = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', cancelable: true }));
+
+describe('services', () => {
+  /** A feature whose service records what it was given and when it stopped. */
+  function serviceFeature(log: string[], hosts: ServiceHost[]): Feature {
+    return {
+      id: 'probe',
+      name: 'Probe',
+      icon: 'bell',
+      register(registry) {
+        registry.service('probe', (host) => {
+          hosts.push(host);
+          log.push('started');
+          return () => log.push('stopped');
+        });
+        registry.service('broken', () => {
+          throw new Error('cannot start');
+        });
+      },
+    };
+  }
+
+  test('start with the workspace, a failing one left out, and stop with it', () => {
+    const log: string[] = [];
+    const hosts: ServiceHost[] = [];
+    const { space, stop } = open('#', [serviceFeature(log, hosts)]);
+    expect(log).toEqual(['started']);
+    expect(space.getSnapshot().ready).toBe(true);
+    expect(hosts[0]?.locked()).toBe(false);
+    expect(hosts[0]?.now()).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$/);
+    stop();
+    expect(log).toEqual(['started', 'stopped']);
+  });
+
+  test('see the vault as locked while it locks', () => {
+    const hosts: ServiceHost[] = [];
+    open('#', [serviceFeature([], hosts)], { locking: true });
+    expect(hosts[0]?.locked()).toBe(true);
+  });
+});
 
 describe('start-up', () => {
   test.each(['#', '#/', '#/inbox'])('%s leads to the Notes page, replacing the entry', (hash) => {

@@ -29,6 +29,7 @@ const CommandTable& commands() {
     addLibraryCommands(t);
     addTypesCommands(t);
     addNotePageCommands(t);
+    addRemindersCommands(t);
     addTodoCommands(t);
     return t;
   }();

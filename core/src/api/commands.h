@@ -81,6 +81,7 @@ void addFolderCommands(CommandTable& table);
 void addLibraryCommands(CommandTable& table);
 void addTypesCommands(CommandTable& table);
 void addNotePageCommands(CommandTable& table);
+void addRemindersCommands(CommandTable& table);
 void addTodoCommands(CommandTable& table);
 
 }  // namespace folian::api

@@ -134,6 +134,7 @@ Registry build() {
   addIntakeOps(execs);
   addNotesOps(execs);
   addFoldersOps(execs);
+  addRemindersOps(execs);
   addTodosOps(execs);
   Registry r;
   for (const CatalogueEntry& c : catalogue()) {

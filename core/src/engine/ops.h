@@ -16,6 +16,7 @@ void addIntakeOps(ExecTable& execs);  // agents, proposals, outside edits
 // The operations of the product's features, each file registering its own.
 void addNotesOps(ExecTable& execs);    // pages, notes, bodies and the notebook
 void addFoldersOps(ExecTable& execs);  // folders and the custom order of the Notes tree
+void addRemindersOps(ExecTable& execs);  // reminder entries on records
 void addTodosOps(ExecTable& execs);    // todos: adding, completing, statuses, order, planning
 
 }  // namespace folian::engine

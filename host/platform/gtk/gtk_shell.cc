@@ -84,6 +84,8 @@ class GtkHostWindow : public HostWindow {
     g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(view_, "close", G_CALLBACK(onPageClose), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(onPermissionRequest), this);
+    if (shell.options.automation)
+      g_signal_connect(view_, "show-notification", G_CALLBACK(onShowNotification), this);
 
     shell_.windows.push_back(this);
     webkit_web_view_load_uri(view_, settings.url.c_str());
@@ -279,6 +281,19 @@ class GtkHostWindow : public HostWindow {
       webkit_permission_request_deny(request);
     }
     return TRUE;
+  }
+
+  // Under a WebDriver the page hears of each notification shown, which the
+  // platform then shows as usual.
+  static gboolean onShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                     gpointer) {
+    auto text = [](const gchar* s) { return std::string(s != nullptr ? s : ""); };
+    std::string script = notificationShownScript(text(webkit_notification_get_title(notification)),
+                                                 text(webkit_notification_get_body(notification)),
+                                                 text(webkit_notification_get_tag(notification)));
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    return FALSE;
   }
 
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,

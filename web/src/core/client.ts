@@ -35,6 +35,7 @@ import type {
   VaultRecord,
 } from './vault.ts';
 import type { AppDescriptorInfo, EnvelopePart, EnvelopeResponse, LoadResponse } from './envelope.ts';
+import type { Announcement, DueResponse, Firing, SnoozeChoice, Stamp } from './reminders.ts';
 import type {
   FolderChecks,
   FolderTarget,
@@ -500,6 +501,31 @@ export class CoreClient {
   /** The identifier of the note with this slug, archived or not, or null. */
   notesBySlug(slug: string): ValueResponse<string | null> {
     return this.call({ cmd: 'notes.bySlug', slug }) as ValueResponse<string | null>;
+  }
+
+  /** The reminders due at `now`, in firing order, and the next moment one falls due. */
+  remindersDue(now: Stamp): DueResponse {
+    return this.call({ cmd: 'reminders.due', now }) as DueResponse;
+  }
+
+  /** Every reminder entry that has fired. */
+  remindersFirings(): ValueResponse<Firing[]> {
+    return this.call({ cmd: 'reminders.firings' }) as ValueResponse<Firing[]>;
+  }
+
+  /** What one entry announces at `now`, or null when its record or the entry is gone. */
+  reminderAnnouncement(id: string, key: string, now: Stamp): ValueResponse<Announcement | null> {
+    return this.call({ cmd: 'reminders.announcement', id, key, now }) as ValueResponse<Announcement | null>;
+  }
+
+  /** The moment a snooze choice puts a reminder off to. */
+  snoozeUntil(choice: string, now: Stamp): ValueResponse<Stamp> {
+    return this.call({ cmd: 'reminders.snoozeUntil', choice, now }) as ValueResponse<Stamp>;
+  }
+
+  /** The snooze choices a banner offers, in order. */
+  snoozeChoices(): ValueResponse<SnoozeChoice[]> {
+    return this.call({ cmd: 'reminders.snoozeChoices' }) as ValueResponse<SnoozeChoice[]>;
   }
 
   /** A folder's rename, delete and move refusals, its delete plan and path. */

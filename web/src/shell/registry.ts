@@ -7,6 +7,8 @@
 // are soft: a feature may replace each of them once.
 
 import type { CoreClient } from '../core/client.ts';
+import type { LayerStack } from '../ui/layers.ts';
+import type { MenuStore } from '../ui/menuStore.ts';
 
 /** The unit the workspace's own entries are registered under. */
 export const BASE_UNIT = 'b1';
@@ -95,6 +97,34 @@ const DEFINITION_KIND: Readonly<Record<DefinitionTable, string>> = {
   footers: 'footer',
 };
 
+/**
+ * What a background service gets when the workspace starts once the vault is
+ * open: the window, its core, the write layer, the overlays' menus and layer
+ * stack, navigation, the clock and word of every change of the vault.
+ */
+export interface ServiceHost {
+  readonly win: Window;
+  readonly core: CoreClient;
+  /** Runs an operation through the window's write layer. */
+  dispatch(
+    op: string,
+    args: Record<string, unknown>,
+    options?: { rule?: boolean; quiet?: boolean; onError?: (error: { message: string }) => void },
+  ): Promise<unknown>;
+  readonly menus: MenuStore;
+  readonly layers: LayerStack;
+  go(hash: string): void;
+  /** The wall time as a Stamp. */
+  now(): string;
+  /** Whether the vault is locking or closing: services then act no more. */
+  locked(): boolean;
+  /** Calls `listener` after every change of the vault; answers its removal. */
+  onVaultChange(listener: () => void): () => void;
+}
+
+/** Starts a service; answers its stop. */
+export type ServiceStart = (host: ServiceHost) => () => void;
+
 /** What a feature may use while it registers: the window's core, when the workspace has one. */
 export interface FeatureHost {
   readonly core: CoreClient;
@@ -166,6 +196,7 @@ export class Registry<S = unknown, C = unknown> {
   private readonly nav = new Table<NavEntry<S>>('sidebar');
   private readonly pageSidebars = new Table<ModuleLoader>('pageSidebar');
   private readonly derives = new Table<Derive<S>>('derive');
+  private readonly serviceStarts = new Table<ServiceStart>('service');
   private readonly definitions = new Map<DefinitionTable, Table<unknown>>();
   private readonly providers = new Map<string, { provider: ActionProvider<S> | LazyActionProvider<S> }[]>();
   private readonly lazyProviders = new Map<LazyActionProvider<S>, Promise<ActionProvider<S>>>();
@@ -230,6 +261,11 @@ export class Registry<S = unknown, C = unknown> {
     this.pageSidebars.put(page, loader, this.unit);
   }
 
+  /** A service the workspace starts once the vault is open and stops with the workspace. */
+  service(key: string, start: ServiceStart): void {
+    this.serviceStarts.put(key, start, this.unit);
+  }
+
   derive(key: string, derive: Derive<S>): void {
     this.derives.put(key, derive, this.unit);
   }
@@ -244,6 +280,11 @@ export class Registry<S = unknown, C = unknown> {
   }
 
   // ---- reading ------------------------------------------------------------------
+
+  /** The services in the order they were registered. */
+  services(): ServiceStart[] {
+    return this.serviceStarts.values();
+  }
 
   pageLoader(name: string): ModuleLoader | undefined {
     return this.pages.get(name);

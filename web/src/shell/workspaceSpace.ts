@@ -20,7 +20,7 @@ import { browserHistoryHost, browserReloadPort, editableFocused, isPhone, watchP
 import { Flusher } from './flush.ts';
 import { ChunkRecovery } from './lazy.ts';
 import { PrefsStore, themeAnnouncer } from './prefs.ts';
-import { Registry, type Feature, type FeatureHost } from './registry.ts';
+import { Registry, type Feature, type FeatureHost, type ServiceHost } from './registry.ts';
 import {
   bindTitlebar,
   canGoBack,
@@ -351,11 +351,40 @@ export class WorkspaceSpace {
       },
     );
 
+    stops.push(...this.startServices());
+
     this.set({ ready: true });
     this.publishBack();
     return () => {
       for (const stop of stops.reverse()) stop();
     };
+  }
+
+  /** Starts every registered service; one that fails to start is left out. */
+  private startServices(): (() => void)[] {
+    const host: ServiceHost = {
+      win: this.win,
+      core: this.core,
+      dispatch: (op, args, options) => this.write.dispatch(op, args, options),
+      menus: this.overlays.menus,
+      layers: this.overlays.layers,
+      go: (hash) => void this.go(hash),
+      now: () => iso(),
+      locked: () => {
+        const v = this.vault.snapshot();
+        return v.locking || v.closing || !v.unlocked;
+      },
+      onVaultChange: (listener) => this.subscribe(listener),
+    };
+    const stops: (() => void)[] = [];
+    for (const start of this.registry.services()) {
+      try {
+        stops.push(start(host));
+      } catch {
+        // A service that cannot start leaves the workspace as it is.
+      }
+    }
+    return stops;
   }
 
   /** Shows the settings page once pending work is saved; a failed save shows as a toast and the page stays closed. */

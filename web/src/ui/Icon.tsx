@@ -14,6 +14,8 @@ const paths: Record<IconName, string> = {
   'chevron-down': 'M6 9l6 6 6-6',
   more: 'M5 12h.01M12 12h.01M19 12h.01',
   calendar: 'M4 6h16v14H4zM4 10h16M8 3v4M16 3v4',
+  bell: 'M6 16V11a6 6 0 0 1 12 0v5l2 2H4zM10 21h4',
+  clock: 'M12 3a9 9 0 1 0 0 18 9 9 0 0 0 0-18zM12 7v5l3 2',
 };
 
 export type IconName =
@@ -29,7 +31,9 @@ export type IconName =
   | 'chevron-right'
   | 'chevron-down'
   | 'more'
-  | 'calendar';
+  | 'calendar'
+  | 'bell'
+  | 'clock';
 
 export function Icon({ name }: { name: IconName }) {
   return (
