@@ -7,12 +7,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace folian::bench {
+
+// A ratio between two benchmarks and the most it may be.
+struct Goal {
+  std::string num;
+  std::string den;
+  double most;
+};
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -35,18 +43,43 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // Prints each goal's ratio with its verdict and records it under `bench`;
+  // a goal whose benchmarks did not run counts as missed.
+  void printGoals(const std::string& bench, const std::vector<Goal>& goals) const {
+    if (goals.empty()) return;
+    std::printf("\nGoals (CPU time per iteration, measured in this run):\n");
+    std::FILE* record = nullptr;
+    if (const char* file = std::getenv("FOLIAN_BENCH_GOALS"); file && *file) record = std::fopen(file, "a");
+    for (const Goal& goal : goals) {
+      auto a = times_.find(goal.num);
+      auto b = times_.find(goal.den);
+      double ratio = a == times_.end() || b == times_.end() || b->second <= 0 ? -1 : a->second / b->second;
+      const char* verdict = ratio >= 0 && ratio <= goal.most ? "met" : "NOT MET";
+      std::string measure = goal.num + " / " + goal.den;
+      std::printf("  %-58s = %8.2f   <= %.2f  %s\n", measure.c_str(), ratio, goal.most, verdict);
+      if (record)
+        std::fprintf(record, "%s\t%s\t%.2f\t%.2f\t%s\n", bench.c_str(), measure.c_str(), ratio, goal.most, verdict);
+    }
+    if (record) std::fclose(record);
+  }
+
  private:
   std::map<std::string, double> times_;
 };
 
-// Runs every registered benchmark and prints the given ratios afterwards.
+// Runs every registered benchmark and prints the given ratios afterwards,
+// then the goals, recorded under the program's name.
 inline int runWithRatios(int argc, char** argv,
-                         const std::vector<std::pair<std::string, std::string>>& ratios) {
+                         const std::vector<std::pair<std::string, std::string>>& ratios,
+                         const std::vector<Goal>& goals = {}) {
+  std::string program = argv[0];
+  program = program.substr(program.find_last_of('/') + 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios(ratios);
+  reporter.printGoals(program, goals);
   benchmark::Shutdown();
   return 0;
 }
