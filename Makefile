@@ -18,7 +18,7 @@ build: deps web
 	@cmake --build $(BUILD)
 
 wasm: deps
-	@cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	@cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake >/dev/null
 	@cmake --build $(WASM_BUILD)
 	@mkdir -p web/src/core/generated

@@ -154,6 +154,10 @@ test('the request mix: wasm in Node against native', async () => {
   optimiseWasmUpFront();
   const builds = await modules();
 
+  // A first round that is not counted: the engine optimises this file's own
+  // functions on background threads meanwhile, and the process's CPU time
+  // would charge that to whichever build ran first.
+  for (const [, module] of builds) wasmRun(module, manifest);
   const native: Timing[][] = [];
   const wasm: Timing[][][] = builds.map(() => []);
   for (let r = 0; r < ROUNDS; r++) {
