@@ -18,14 +18,23 @@ build: deps web
 	@cmake --build $(BUILD)
 
 wasm: deps
-	@cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	@cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake >/dev/null
 	@cmake --build $(WASM_BUILD)
 	@mkdir -p web/src/core/generated
-	@cp $(WASM_BUILD)/bin/folian_core.wasm web/src/core/generated/folian_core.wasm
+	@cmp -s $(WASM_BUILD)/bin/folian_core.wasm web/src/core/generated/folian_core.wasm || \
+	  cp $(WASM_BUILD)/bin/folian_core.wasm web/src/core/generated/folian_core.wasm
 
+# Builds the front end only when one of its inputs is newer than web/dist, so
+# that the host (which embeds web/dist) is not rebuilt for nothing.
+WEB_INPUTS := web/src web/public web/index.html web/package.json web/package-lock.json \
+  web/vite.config.ts web/tsconfig.json web/tsconfig.app.json web/tsconfig.node.json
 web: wasm
-	@cd web && npm run --silent build
+	@if [ -f web/dist/index.html ] && [ -z "$$(find $(WEB_INPUTS) -newer web/dist/index.html -print -quit)" ]; then \
+	  echo "web/dist is up to date"; \
+	else \
+	  cd web && npm run --silent build; \
+	fi
 
 lint: deps
 	@cd web && npm run --silent lint
@@ -50,9 +59,13 @@ run: build
 package: build
 	@cmake --build $(BUILD) --target package
 
+# Every benchmark, then a table of every goal they recorded; fails when one is missed.
+BENCH_GOALS := $(CURDIR)/$(BUILD)/bench-goals.tsv
 bench: build web
-	@for b in $(BUILD)/bin/folian_bench_*; do echo "== $$b"; $$b || exit 1; done
-	@cd web && npm run --silent bench
+	@rm -f $(BENCH_GOALS)
+	@for b in $(BUILD)/bin/folian_bench_*; do echo "== $$b"; FOLIAN_BENCH_GOALS=$(BENCH_GOALS) $$b || exit 1; done
+	@cd web && FOLIAN_BENCH_GOALS=$(BENCH_GOALS) npm run --silent bench
+	@node tools/bench_summary.mjs $(BENCH_GOALS)
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   std::vector<std::pair<std::string, std::string>> ratios;
+  // Reading stays linear up to the 1 MiB limit: per byte, a 1 MiB text costs
+  // at most twice a 100 KiB one (a step that is quadratic in the text makes
+  // it ten times).
+  std::vector<folian::bench::Goal> goals;
   for (std::size_t i = 0; i < inputs().size(); ++i) {
     std::string name = std::string("read/") + inputs()[i].name;
     benchmark::RegisterBenchmark(name.c_str(), readBench, i)
@@ -114,10 +118,9 @@ int main(int argc, char** argv) {
         ->Arg(kTotal / 10)
         ->Arg(kTotal)
         ->Unit(benchmark::kMillisecond);
-    ratios.emplace_back(name + "/" + std::to_string(kTotal),
-                        name + "/" + std::to_string(kTotal / 10));
+    goals.push_back({name + "/" + std::to_string(kTotal), name + "/" + std::to_string(kTotal / 10), 2.0});
     ratios.emplace_back(name + "/" + std::to_string(kTotal / 10),
                         name + "/" + std::to_string(kTotal / 100));
   }
-  return folian::bench::runWithRatios(argc, argv, ratios);
+  return folian::bench::runWithRatios(argc, argv, ratios, goals);
 }

@@ -40,7 +40,8 @@ FOLIAN_EXPORT(folian_session_free) void folian_session_free(Session* session) { 
 FOLIAN_EXPORT(folian_call)
 const char* folian_call(Session* session, const char* request, std::uint32_t length) {
   if (!session) return nullptr;
-  session->response = session->api.call(std::string_view(request, request ? length : 0));
+  // Into the last answer's storage: its allocation is reused.
+  session->api.callInto(std::string_view(request, request ? length : 0), session->response);
   return session->response.data();
 }
 

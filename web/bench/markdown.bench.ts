@@ -13,6 +13,7 @@ import MarkdownIt from 'markdown-it';
 import { test } from 'vitest';
 import { CoreClient } from '../src/core/client.ts';
 import { coreWasmBytes, repoRoot } from '../test/coreModule.ts';
+import { checkGoal, optimiseWasmUpFront, formatMicros as format, medianCpu as measure } from './support.ts';
 
 const MIB = 1 << 20;
 // The most the core may take per text against the JavaScript reader.
@@ -68,46 +69,8 @@ function seeds(): [string, string][] {
     .map((name) => [name, readFileSync(path.join(folder, name), 'utf8')]);
 }
 
-/** CPU microseconds of this process so far. */
-function cpu(): number {
-  const { user, system } = process.cpuUsage();
-  return user + system;
-}
-
-/**
- * Median CPU microseconds of one call, over `rounds` batches after a warm-up;
- * a batch repeats the call until it takes at least `minBatchUs`.
- */
-function measure(fn: () => unknown, rounds = 7, minBatchUs = 20_000): number {
-  let batch = 1;
-  for (;;) {
-    const start = cpu();
-    for (let i = 0; i < batch; i++) fn();
-    const spent = cpu() - start;
-    if (spent >= minBatchUs) {
-      // A call this slow is timed alone, and three times are enough.
-      if (batch === 1) rounds = 3;
-      break;
-    }
-    if (spent >= minBatchUs / 4 || batch >= 1 << 16) {
-      batch *= 2;
-      break;
-    }
-    batch *= 2;
-  }
-  const perCall: number[] = [];
-  for (let r = 0; r < rounds; r++) {
-    const start = cpu();
-    for (let i = 0; i < batch; i++) fn();
-    perCall.push((cpu() - start) / batch);
-  }
-  perCall.sort((a, b) => a - b);
-  return perCall[Math.floor(rounds / 2)] ?? NaN;
-}
-
-const format = (us: number) => (us >= 1000 ? `${(us / 1000).toFixed(2)} ms` : `${us.toFixed(1)} µs`);
-
 test('reading: core against a JavaScript CommonMark reader', async () => {
+  optimiseWasmUpFront();
   const client = await CoreClient.load(coreWasmBytes());
   const reader = new MarkdownIt({ linkify: true });
 
@@ -122,6 +85,7 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
   const rows = [columns('text', 'core', 'markdown-it', 'ratio', 'goal', '')];
   let missed = 0;
   let worst = 0;
+  let worstName = '';
   const only = process.env.FOLIAN_BENCH_ONLY;
   for (const [name, text] of texts) {
     if (only !== undefined && !name.includes(only)) continue;
@@ -131,7 +95,7 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
     const core = measure(() => client.mdBlocks(text));
     const js = measure(() => reader.parse(text, {}));
     const ratio = core / js;
-    worst = Math.max(worst, ratio);
+    if (ratio > worst) [worst, worstName] = [ratio, name];
     const met = ratio <= GOAL;
     if (!met) missed++;
     rows.push(
@@ -145,6 +109,7 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
       ),
     );
   }
+  checkGoal('markdown/markdown-it', `the worst of ${String(rows.length - 1)} texts (${worstName})`, worst, GOAL);
   const lines = [
     '',
     'reading a text: core (wasm, JSON nodes out) against markdown-it parse (tokens), median CPU time',

@@ -2,7 +2,8 @@
 // against the bare platform work it cannot avoid, measured side by side in one
 // page and one run. The page is built from bench/vault-page/ into a temporary
 // folder, so it never ships. Prints medians, their ratios and the targets, and
-// each step's median; timing is never asserted. Garbage is collected before
+// each step's median; timing is never asserted. The goals are recorded for
+// the closing table of `make bench`. Garbage is collected before
 // every timed side, so that neither side pays for what the other left behind.
 //
 // VAULT_BENCH_ROUNDS sets the number of measured rounds (7 by default).
@@ -10,11 +11,12 @@
 import { rmSync } from 'node:fs';
 import { test } from 'vitest';
 import { buildTestPage, launchBrowser, Servers } from '../e2e/browser.ts';
+import { checkGoal } from './support.ts';
 import type { Steps, VaultBenchResult } from './vault-page/main.ts';
 
 const ROUNDS = Number(process.env.VAULT_BENCH_ROUNDS ?? 7);
 const UNLOCK_TARGET = 1.5;
-const SAVE_TARGET = 1.3;
+const SAVE_TARGET = 1.1;
 
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 
@@ -27,18 +29,26 @@ function report(result: VaultBenchResult): string {
     cells.map((c, i) => (i === 0 ? c.padEnd(10) : i === 1 ? c.padStart(14) : c.padStart(12))).join('');
   const row = (name: string, pair: { product: number; baseline: number }, target: number) => {
     const ratio = pair.product / pair.baseline;
-    return columns(name, ms(pair.product), ms(pair.baseline), `${ratio.toFixed(2)}x`, `<= ${target.toFixed(1)}`);
+    const verdict = checkGoal('vault in Chromium', name, ratio, target);
+    return columns(
+      name,
+      ms(pair.product),
+      ms(pair.baseline),
+      `${ratio.toFixed(2)}x`,
+      `<= ${target.toFixed(1)}`,
+      verdict,
+    );
   };
   return [
     '',
     `vault of ${String(result.records)} records and ${String(result.bodies)} bodies: ` +
       `${(result.documentBytes / 1e6).toFixed(1)} MB of JSON, envelope ${(result.envelopeChars / 1e6).toFixed(1)} MB ` +
       `(Chromium, median of ${String(result.rounds)} rounds, sides alternated)`,
-    columns('', 'product', 'bare', 'ratio', 'target'),
+    columns('', 'product', 'bare', 'ratio', 'goal', ''),
     row('unlock', result.unlock, UNLOCK_TARGET),
     row('save', result.save, SAVE_TARGET),
     '  unlock: derive + parseEnvelope + openVault / derive + AES-GCM decrypt + JSON.parse',
-    '  save:   opPrepare + pendingDocumentBytes + saveDocument + opCommit / sealVault + writeCurrent',
+    '  save:   opPrepare + pendingDocumentBytes + saveDocument + opCommit / sealVault + one IndexedDB put',
     '',
     'steps (median of separate rounds)',
     ...stepLines('unlock, product', result.unlockSteps),

@@ -1,5 +1,5 @@
 // A generated vault document of 20,000 records and 2,000 note bodies (about
-// 18 MB of JSON), the same one core/bench/vault_bench.cc builds: one folder,
+// 18 MB of JSON), the same one core/bench/generated_vault.h writes: one folder,
 // a person every tenth record, a note with a 5,600-character body every fifth
 // record until the bodies run out, and todos for the rest.
 

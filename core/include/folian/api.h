@@ -29,6 +29,10 @@ class Session {
   // {"ok":false,"error":{"code":"invalid",…}}; the session stays usable.
   std::string call(std::string_view request);
 
+  // Answers like `call`, into `out`: its storage is kept from one answer to
+  // the next, so a caller that answers many requests allocates once.
+  void callInto(std::string_view request, std::string& out);
+
   // Loads a vault document from its UTF-8 bytes (the decrypted plaintext),
   // answering like {"cmd":"doc.load"}; the bytes never pass through a
   // request of their own. More than 64 MiB is refused with "Decrypted vault
@@ -60,6 +64,7 @@ class Session {
 
  private:
   std::string callWith(const std::function<Result<Answer>(SessionState&)>& handler);
+  void answerInto(const std::function<Result<Answer>(SessionState&)>& handler, std::string& out);
 
   std::unique_ptr<SessionState> state_;
 };

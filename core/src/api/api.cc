@@ -90,9 +90,18 @@ Session::Session() : state_(std::make_unique<SessionState>()) {}
 Session::~Session() = default;
 
 std::string Session::callWith(const std::function<Result<Answer>(SessionState&)>& handler) {
+  std::string out;
+  answerInto(handler, out);
+  return out;
+}
+
+void Session::answerInto(const std::function<Result<Answer>(SessionState&)>& handler, std::string& out) {
   Result<Answer> result = handler(*state_);
-  if (!result) return errorResponse(result.error());
-  std::string out = "{\"ok\":true";
+  if (!result) {
+    out = errorResponse(result.error());
+    return;
+  }
+  out.assign("{\"ok\":true");
   for (const auto& [key, value] : result->fields) {
     out += ',';
     json::writeTo(Value(key), out);
@@ -109,20 +118,35 @@ std::string Session::callWith(const std::function<Result<Answer>(SessionState&)>
     field.write(out);
   }
   out += '}';
-  return out;
 }
 
 std::string Session::call(std::string_view request) {
+  std::string out;
+  callInto(request, out);
+  return out;
+}
+
+void Session::callInto(std::string_view request, std::string& out) {
   auto parsed = json::parse(request);
-  if (!parsed) return errorResponse(parsed.error());
+  if (!parsed) {
+    out = errorResponse(parsed.error());
+    return;
+  }
   const Value& req = *parsed;
-  if (!req.isObject()) return errorResponse(OpError::invalid("A request must be a JSON object."));
+  if (!req.isObject()) {
+    out = errorResponse(OpError::invalid("A request must be a JSON object."));
+    return;
+  }
   const Value* cmd = req.find("cmd");
-  if (!cmd || !cmd->isString()) return errorResponse(fieldError("cmd", "a string"));
-  if (const Command* c = commandNamed(cmd->asString()))
-    return callWith([&](SessionState& session) { return c->handler(req, session); });
-  return errorResponse(
-      OpError::invalid("Unknown command “" + cmd->asString() + "”.", std::string("cmd")));
+  if (!cmd || !cmd->isString()) {
+    out = errorResponse(fieldError("cmd", "a string"));
+    return;
+  }
+  if (const Command* c = commandNamed(cmd->asString())) {
+    answerInto([&](SessionState& session) { return c->handler(req, session); }, out);
+    return;
+  }
+  out = errorResponse(OpError::invalid("Unknown command “" + cmd->asString() + "”.", std::string("cmd")));
 }
 
 }  // namespace folian::api

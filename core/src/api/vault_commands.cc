@@ -87,8 +87,14 @@ Result<Answer> recordGet(const Value& req, SessionState& session) {
   auto id = Args(req).string("id");
   if (!id) return id.error();
   if (!session.loaded()) return notLoaded();
-  const records::Record* r = session.state->getRecord(*id);
-  return Answer(valueOf(r ? *r : Value()));
+  const records::VaultState::EntryPtr* entry = session.state->entry(*id);
+  if (!entry) return Answer(valueOf(Value()));
+  // The record's text as the state keeps it for writing the document: the
+  // same bytes as writing the record, written once per record version.
+  Answer answer;
+  answer.raw.push_back({"value", (*entry)->text().size(),
+                        [record = *entry](std::string& out) { out += record->text(); }});
+  return answer;
 }
 
 Result<Answer> stateInfoCmd(const Value&, SessionState& session) {

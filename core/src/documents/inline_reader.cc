@@ -122,24 +122,15 @@ class InlineReader {
  private:
   char16_t at(std::size_t i) const { return i < s_.size() ? s_[i] : 0; }
 
-  // Whether `run` has a case for the character.
+  // Whether `run` has a case for the character: a table look-up, since a
+  // run of plain characters is tested one character at a time.
   static bool startsSomething(char16_t c) {
-    switch (c) {
-      case '\\':
-      case '`':
-      case '!':
-      case '[':
-      case 'h':
-      case '@':
-      case '#':
-      case '*':
-      case '_':
-      case '~':
-      case '\n':
-        return true;
-      default:
-        return isAsciiDigit(c);
-    }
+    static constexpr auto kStarts = [] {
+      std::array<bool, 128> t{};
+      for (char k : std::string_view("\\`![h@#*_~\n0123456789")) t[static_cast<unsigned char>(k)] = true;
+      return t;
+    }();
+    return c < 128 && kStarts[c];
   }
 
   void flush() {

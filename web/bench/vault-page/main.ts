@@ -7,8 +7,9 @@
 // session, against deriving the key, decrypting the same ciphertext and
 // parsing its text with JSON.parse.
 // Save: one note property changed by an operation prepared in the core, its
-// document sealed and written over the stored one, and the operation
-// committed, against sealing and writing the same bytes.
+// document sealed and written over the stored one (the compare-and-set write),
+// and the operation committed, against sealing the same bytes and one plain
+// IndexedDB put of the text, with nothing read back.
 
 import { loadCore } from '../../src/core/browser.ts';
 import type { OpCall } from '../../src/core/vault.ts';
@@ -100,6 +101,20 @@ function check(condition: boolean, message: string): asserts condition {
 function plainBuffer(bytes: Uint8Array): Uint8Array<ArrayBuffer> {
   check(bytes.buffer instanceof ArrayBuffer, 'bytes in shared memory');
   return bytes as Uint8Array<ArrayBuffer>;
+}
+
+/** One put of the envelope text in a read-write transaction of its own, as durable as the product's. */
+function putOnce(db: IDBDatabase, text: string): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const tx = db.transaction('vault', 'readwrite', { durability: 'strict' });
+    tx.objectStore('vault').put(text, 'current');
+    tx.oncomplete = () => {
+      resolve();
+    };
+    tx.onabort = () => {
+      reject(new Error('the bare put failed'));
+    };
+  });
 }
 
 async function timed(work: () => Promise<void>): Promise<number> {
@@ -288,7 +303,7 @@ async function run(rounds: number): Promise<VaultBenchResult> {
       let text = '';
       const ms = await timed(async () => {
         text = await sealVault(bytes, key);
-        await writeCurrent(db, state.storedText, text, null);
+        await putOnce(db, text);
       });
       state.storedText = text;
       return ms;
@@ -324,9 +339,9 @@ async function run(rounds: number): Promise<VaultBenchResult> {
     saveBaselineSteps.start();
     const again = await sealVault(pending, key);
     saveBaselineSteps.lap('sealVault');
-    await writeCurrent(db, state.storedText, again, null);
+    await putOnce(db, again);
     state.storedText = again;
-    saveBaselineSteps.lap('writeCurrent');
+    saveBaselineSteps.lap('one put');
   }
   db.close();
 

@@ -1,0 +1,205 @@
+// The core through wasm in Node against the native core, on the same request
+// files (core/bench/requests/mix.json): per kind of request and for the whole
+// mix, the CPU time of one pass over each file, with the ratio and its goal.
+// The native side is build/bin/folian_request_mix, run as a child process;
+// the two sides alternate, and each time is the median of the alternations.
+//
+// The wasm side crosses the boundary as the typed client does: request bytes
+// put into module memory, the call, and the answer's bytes in place. Neither
+// side parses the answer, so the ratio is the module's and its boundary's,
+// not JSON.parse's.
+//
+// WASM_BENCH_ROUNDS sets the number of alternations (3 by default).
+// WASM_BENCH_MODULES=label=file,label=file adds builds of the module to
+// compare (another optimisation level, say): each gets a column and a ratio
+// to native, without goals.
+
+import { spawnSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { test } from 'vitest';
+import { compileCore, instantiateCore, type CoreExports } from '../src/core/module.ts';
+import { coreWasmBytes, repoRoot } from '../test/coreModule.ts';
+import { checkGoal, cpu, formatMicros, median, optimiseWasmUpFront } from './support.ts';
+import { generateVaultText } from './vaultDocument.ts';
+
+const ROUNDS = Number(process.env.WASM_BENCH_ROUNDS ?? 3);
+const MIN_BATCH_MS = 30;
+const PASSES_PER_BATCH_ROUND = 5;
+const MIX = path.join(repoRoot, 'core/bench/requests/mix.json');
+const NATIVE = path.join(repoRoot, 'build/bin/folian_request_mix');
+
+interface Kind {
+  name: string;
+  requests: string;
+  vault: { records: number; bodies: number } | null;
+}
+
+interface Manifest {
+  goals: { kind: number; mix: number };
+  kinds: Kind[];
+}
+
+interface Timing {
+  kind: string;
+  requests: number;
+  passNs: number;
+  answerBytes: number;
+}
+
+const encoder = new TextEncoder();
+
+function nativeRun(): Timing[] {
+  if (!existsSync(NATIVE)) throw new Error(`no native runner at ${NATIVE}: run \`make build\` in ${repoRoot}`);
+  const run = spawnSync(NATIVE, [MIX, String(MIN_BATCH_MS), String(PASSES_PER_BATCH_ROUND)], {
+    encoding: 'utf8',
+    maxBuffer: 1 << 20,
+  });
+  if (run.status !== 0) throw new Error(`the native runner failed (${String(run.status)}): ${run.stderr}`);
+  return run.stdout
+    .split('\n')
+    .filter((line) => line !== '')
+    .map((line) => JSON.parse(line) as Timing);
+}
+
+/** One session on a fresh instance, holding the kind's vault. */
+function openSession(module: WebAssembly.Module, kind: Kind): { exports: CoreExports; session: number } {
+  const exports = instantiateCore(module);
+  const session = exports.folian_session_new();
+  if (kind.vault !== null) {
+    const text = encoder.encode(generateVaultText(kind.vault.records, kind.vault.bodies));
+    const answer = send(exports, session, text, (ptr, len) => exports.folian_load_document(session, ptr, len));
+    if (!startsOk(answer)) throw new Error(`${kind.name}: the vault did not load`);
+  }
+  return { exports, session };
+}
+
+/** The client's round trip without decoding: the answer's bytes in module memory. */
+function send(
+  exports: CoreExports,
+  session: number,
+  request: Uint8Array,
+  invoke: (ptr: number, len: number) => number,
+): Uint8Array {
+  const ptr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
+  new Uint8Array(exports.memory.buffer, ptr, request.length).set(request);
+  const answer = invoke(ptr, request.length) >>> 0;
+  const length = exports.folian_response_length(session) >>> 0;
+  exports.folian_free(ptr);
+  return new Uint8Array(exports.memory.buffer, answer, length);
+}
+
+const OK = encoder.encode('{"ok":true');
+const startsOk = (bytes: Uint8Array) => OK.every((byte, i) => bytes[i] === byte);
+
+function wasmRun(module: WebAssembly.Module, manifest: Manifest): Timing[] {
+  const folder = path.dirname(MIX);
+  return manifest.kinds.map((kind) => {
+    const requests = readFileSync(path.join(folder, kind.requests), 'utf8')
+      .split('\n')
+      .filter((line) => line !== '')
+      .map((line) => encoder.encode(line));
+    const { exports, session } = openSession(module, kind);
+    const call = (request: Uint8Array) =>
+      send(exports, session, request, (ptr, len) => exports.folian_call(session, ptr, len));
+
+    let answerBytes = 0;
+    for (const request of requests) {
+      const answer = call(request);
+      if (!startsOk(answer)) {
+        throw new Error(`${kind.name}: refused ${new TextDecoder().decode(request).slice(0, 200)}`);
+      }
+      answerBytes += answer.length;
+    }
+    let sink = 0;
+    const pass = () => {
+      for (const request of requests) sink += call(request).length;
+    };
+    let batch = 1;
+    for (;;) {
+      const start = cpu();
+      for (let i = 0; i < batch; i++) pass();
+      if (cpu() - start >= (MIN_BATCH_MS * 1000) / 4 || batch >= 1 << 20) break;
+      batch *= 2;
+    }
+    batch *= 4;
+    const perPass: number[] = [];
+    for (let r = 0; r < PASSES_PER_BATCH_ROUND; r++) {
+      const start = cpu();
+      for (let i = 0; i < batch; i++) pass();
+      perPass.push(((cpu() - start) * 1000) / batch);
+    }
+    exports.folian_session_free(session);
+    if (sink < 0) throw new Error('unreachable');
+    return { kind: kind.name, requests: requests.length, passNs: median(perPass), answerBytes };
+  });
+}
+
+/** The module of this build, then any given in WASM_BENCH_MODULES, by label. */
+async function modules(): Promise<[string, WebAssembly.Module][]> {
+  const extra = (process.env.WASM_BENCH_MODULES ?? '')
+    .split(',')
+    .filter((entry) => entry !== '')
+    .map((entry): [string, string] => {
+      const at = entry.indexOf('=');
+      return at < 0 ? [path.basename(entry), entry] : [entry.slice(0, at), entry.slice(at + 1)];
+    });
+  const list: [string, WebAssembly.Module][] = [['wasm', await compileCore(coreWasmBytes())]];
+  for (const [label, file] of extra) list.push([label, await compileCore(new Uint8Array(readFileSync(file)))]);
+  return list;
+}
+
+test('the request mix: wasm in Node against native', async () => {
+  const manifest = JSON.parse(readFileSync(MIX, 'utf8')) as Manifest;
+  optimiseWasmUpFront();
+  const builds = await modules();
+
+  // A first round that is not counted: the engine optimises this file's own
+  // functions on background threads meanwhile, and the process's CPU time
+  // would charge that to whichever build ran first.
+  for (const [, module] of builds) wasmRun(module, manifest);
+  const native: Timing[][] = [];
+  const wasm: Timing[][][] = builds.map(() => []);
+  for (let r = 0; r < ROUNDS; r++) {
+    native.push(nativeRun());
+    builds.forEach(([, module], b) => wasm[b]?.push(wasmRun(module, manifest)));
+  }
+
+  const columns = (...cells: string[]) => cells.map((c, i) => (i === 0 ? c.padEnd(22) : c.padStart(12))).join('');
+  const others = builds.slice(1).flatMap(([label]) => [label, 'ratio']);
+  const rows = [columns('kind', 'requests', 'native', 'wasm', 'ratio', 'goal', '', ...others)];
+  const mix = new Array<number>(builds.length + 1).fill(0);
+  const kindRow = (name: string, requests: string, us: number[], goal: number): string => {
+    const [nativeUs = NaN, wasmUs = NaN, ...otherUs] = us;
+    const ratio = wasmUs / nativeUs;
+    return columns(
+      name,
+      requests,
+      formatMicros(nativeUs),
+      formatMicros(wasmUs),
+      `${ratio.toFixed(2)}x`,
+      `<= ${goal.toFixed(2)}x`,
+      checkGoal('wasm/native', name, ratio, goal),
+      ...otherUs.flatMap((o) => [formatMicros(o), `${(o / nativeUs).toFixed(2)}x`]),
+    );
+  };
+  manifest.kinds.forEach((kind, k) => {
+    const pick = (runs: Timing[][]) => runs.map((run) => run[k]).filter((t) => t !== undefined);
+    const sides = [pick(native), ...wasm.map(pick)];
+    const us = sides.map((side) => median(side.map((t) => t.passNs)) / 1000);
+    const answers = new Set(sides.flat().map((t) => t.answerBytes));
+    if (answers.size !== 1) {
+      throw new Error(`${kind.name}: the sides answered differently (${[...answers].join(', ')} bytes)`);
+    }
+    us.forEach((value, i) => (mix[i] = (mix[i] ?? 0) + value));
+    rows.push(kindRow(kind.name, String(sides[0]?.[0]?.requests ?? 0), us, manifest.goals.kind));
+  });
+  rows.push(kindRow('the whole mix', '', mix, manifest.goals.mix));
+  const lines = [
+    '',
+    `one pass over each request file: wasm in Node against native, CPU time, median of ${String(ROUNDS)} alternations`,
+    ...rows,
+    '',
+  ];
+  process.stdout.write(lines.join('\n') + '\n');
+}, 900_000);
