@@ -41,15 +41,13 @@ std::string withoutLegalForm(std::string_view title) {
   std::size_t start = 0;
   while (start <= t.size()) {
     std::size_t space = t.find(' ', start);
-    std::string word =
-        t.substr(start, space == std::string::npos ? std::string::npos : space - start);
+    std::string word = t.substr(start, space == std::string::npos ? std::string::npos : space - start);
     std::string bare = word;
     while (!bare.empty() && (bare.back() == ',' || bare.back() == ';')) bare.pop_back();
     std::string lower = bare;
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (std::none_of(std::begin(kForms), std::end(kForms),
-                     [&](const char* f) { return lower == f; }))
+    if (std::none_of(std::begin(kForms), std::end(kForms), [&](const char* f) { return lower == f; }))
       out += (out.empty() ? "" : " ") + word;
     if (space == std::string::npos) break;
     start = space + 1;
@@ -64,8 +62,7 @@ std::string leastUsedColour(const records::VaultState& state) {
   for (const char* c : kCandidates) {
     std::size_t n = 0;
     for (const Record& p : records::recordsOfType(state, "project"))
-      if (p["status"].asString() != "Done" && p["archived"].isNull() && p["color"].asString() == c)
-        ++n;
+      if (p["status"].asString() != "Done" && p["archived"].isNull() && p["color"].asString() == c) ++n;
     if (best.empty() || n < bestCount) {
       best = c;
       bestCount = n;
@@ -83,10 +80,8 @@ std::optional<OpError> bodyTooLong(const std::string& text) {
 Out pageCreate(OpContext& ctx, const Value& args) {
   const std::string& type = args["type"].asString();
   const std::string& id = args["id"].asString();
-  if (!records::isPageType(type))
-    return OpError::invalid(type + " is not a page type", std::string("type"));
-  if (id.rfind(type + ":", 0) != 0 || !records::isRecordId(id))
-    return OpError::invalid("Bad id", std::string("id"));
+  if (!records::isPageType(type)) return OpError::invalid(type + " is not a page type", std::string("type"));
+  if (id.rfind(type + ":", 0) != 0 || !records::isRecordId(id)) return OpError::invalid("Bad id", std::string("id"));
   const records::VaultState& state = *ctx.state();
   std::string folder = args["folder"].asString();
   if (folder.empty()) {
@@ -99,8 +94,7 @@ Out pageCreate(OpContext& ctx, const Value& args) {
         break;
       }
   if (folder.empty()) return OpError::invalid("No folder to put it in", std::string("folder"));
-  if (auto m = placementCheck(state, type, folder))
-    return OpError::invalid(*m, std::string("folder"));
+  if (auto m = placementCheck(state, type, folder)) return OpError::invalid(*m, std::string("folder"));
   if (auto e = titleCheck(state, type, args["title"].asString(), folder, id)) return *e;
   std::string title = collapseSpace(args["title"].asString());
   const Value* date = args.find("date");
@@ -108,8 +102,7 @@ Out pageCreate(OpContext& ctx, const Value& args) {
     return OpError::invalid("Bad date", std::string("date"));
   bool hasDate = date && date->isString();
   const Value* given = args.find("body");
-  if (given && !given->isNull() && !given->isString())
-    return OpError::invalid("The text must be a string", std::string("body"));
+  if (given && !given->isNull() && !given->isString()) return OpError::invalid("The text must be a string", std::string("body"));
   bool hasBody = given && given->isString();
   if (hasBody)
     if (auto e = bodyTooLong(given->asString())) return *e;
@@ -117,15 +110,11 @@ Out pageCreate(OpContext& ctx, const Value& args) {
   std::optional<std::string> text;
   json::Members rec;
   if (type == "note") {
-    std::string slug = args["slug"].isString() && !args["slug"].asString().empty()
-                           ? args["slug"].asString()
-                           : records::slugify(title);
+    std::string slug = args["slug"].isString() && !args["slug"].asString().empty() ? args["slug"].asString()
+                                                                                    : records::slugify(title);
     json::Members body{{"folder", folder}};
     if (hasDate) body.emplace_back("date", *date);
-    rec = {{"id", id},
-           {"type", "item"},
-           {"slug", records::uniqueSlug(state, "item", slug)},
-           {"title", title},
+    rec = {{"id", id}, {"type", "item"}, {"slug", records::uniqueSlug(state, "item", slug)}, {"title", title},
            {"body", Value(std::move(body))}};
     const Value& event = args["props"]["event"];
     if (event.isString())
@@ -133,21 +122,15 @@ Out pageCreate(OpContext& ctx, const Value& args) {
         rec.emplace_back("links", Value::object({{"about", (*target)["id"]}}));
     text = hasBody ? given->asString() : "# " + title + "\n\n";
   } else {
-    rec = {{"id", id},
-           {"type", type},
-           {"slug", records::uniqueSlug(state, type, records::slugify(title))},
-           {"title", title},
-           {"folder", folder}};
+    rec = {{"id", id}, {"type", type}, {"slug", records::uniqueSlug(state, type, records::slugify(title))},
+           {"title", title}, {"folder", folder}};
     if (type == "person") {
-      rec.emplace_back("handle",
-                       records::uniqueHandle(state, "handle", records::slugify(firstWord(title))));
+      rec.emplace_back("handle", records::uniqueHandle(state, "handle", records::slugify(firstWord(title))));
       rec.emplace_back("tags", Value(json::Array{}));
     } else if (type == "org") {
-      rec.emplace_back("handle", records::uniqueHandle(state, "handle",
-                                                       records::slugify(withoutLegalForm(title))));
+      rec.emplace_back("handle", records::uniqueHandle(state, "handle", records::slugify(withoutLegalForm(title))));
     } else if (type == "place") {
-      rec.emplace_back("tag",
-                       records::uniqueHandle(state, "tag", records::slugify(firstWord(title))));
+      rec.emplace_back("tag", records::uniqueHandle(state, "tag", records::slugify(firstWord(title))));
       rec.emplace_back("kind", "Other");
       rec.emplace_back("address", "");
       rec.emplace_back("color", "gray");
@@ -157,24 +140,20 @@ Out pageCreate(OpContext& ctx, const Value& args) {
       rec.emplace_back("utilitiesToTenant", false);
       rec.emplace_back("monthlyBills", Value(json::Array{}));
     } else if (type == "project") {
-      rec.emplace_back("tag",
-                       records::uniqueHandle(state, "tag", records::slugify(firstWord(title))));
+      rec.emplace_back("tag", records::uniqueHandle(state, "tag", records::slugify(firstWord(title))));
       rec.emplace_back("status", "Active");
       rec.emplace_back("color", leastUsedColour(state));
     } else if (type == "topic") {
       rec.emplace_back("sources", Value(json::Array{}));
     }
     if (hasDate) rec.emplace_back("date", *date);
-    if (hasBody)
-      text = given->asString();
-    else if (type == "topic")
-      text = "# " + title + "\n\n";
+    if (hasBody) text = given->asString();
+    else if (type == "topic") text = "# " + title + "\n\n";
   }
 
   std::optional<Value> bound;
   if (type == "place" || type == "project") {
-    const Record* roleFolder =
-        records::folderByRole(state, type == "place" ? "places" : "projects");
+    const Record* roleFolder = records::folderByRole(state, type == "place" ? "places" : "projects");
     if (roleFolder && (*roleFolder)["tree"].asString() == "notes") {
       const std::string& boundId = args["boundFolderId"].asString();
       if (records::typeOfId(boundId) != "folder" || !records::isRecordId(boundId))
@@ -210,15 +189,12 @@ Out pageRename(OpContext& ctx, const Value& args) {
   const std::string id = r["id"].asString();
   if (!records::isPageLike(r)) return OpError::invalid("Only pages can be renamed");
   if (isDaily(r))
-    return codeError(ErrorCode::locked, "Daily notes are named by their date.",
-                     std::string("title"));
-  if (records::hasFacet(r, "time") && r["time"]["source"].isString() &&
-      r["time"]["source"].asString() != "orvo" && r["body"]["title"].asString().empty())
+    return codeError(ErrorCode::locked, "Daily notes are named by their date.", std::string("title"));
+  if (records::hasFacet(r, "time") && r["time"]["source"].isString() && r["time"]["source"].asString() != "orvo" &&
+      r["body"]["title"].asString().empty())
     return codeError(ErrorCode::forbidden, "Events are read-only. Edit them in Google Calendar.");
   auto placement = placementOf(r);
-  if (auto e = titleCheck(*ctx.state(), placement->type, args["title"].asString(),
-                          placement->folder, id))
-    return *e;
+  if (auto e = titleCheck(*ctx.state(), placement->type, args["title"].asString(), placement->folder, id)) return *e;
   std::string title = collapseSpace(args["title"].asString());
   std::string old = pageTitle(r);
   if (title == old) return nothing();
@@ -232,8 +208,7 @@ Out pageRename(OpContext& ctx, const Value& args) {
     aliases.push_back(a);
   }
   bool addAlias = !(args["addAlias"].isBool() && !args["addAlias"].asBool());
-  if (addAlias && !known && !old.empty() && records::normalizeText(old) != folded)
-    aliases.push_back(old);
+  if (addAlias && !known && !old.empty() && records::normalizeText(old) != folded) aliases.push_back(old);
   Fields fields{{"aliases", Value(std::move(aliases))}};
   if (records::hasFacet(r, "body") && !r["body"]["title"].asString().empty())
     fields.emplace_back("body", json::withMember(r["body"], "title", Value(title)));
@@ -294,14 +269,12 @@ Out pageMove(OpContext& ctx, const Value& args) {
     auto r = ctx.must(id);
     if (!r) return r.error();
     if ((*r)["type"].asString() == "folder") {
-      if (auto m = folderMoveCheck(*ctx.state(), id, folder))
-        return codeError(ErrorCode::locked, *m);
+      if (auto m = folderMoveCheck(*ctx.state(), id, folder)) return codeError(ErrorCode::locked, *m);
       if (auto e = reparent(ctx, *r, folder)) return *e;
     } else {
       auto placement = placementOf(*r);
       if (!placement) return OpError::invalid("Only pages and folders move between folders");
-      if (auto m = placementCheck(*ctx.state(), placement->type, folder))
-        return codeError(ErrorCode::locked, *m);
+      if (auto m = placementCheck(*ctx.state(), placement->type, folder)) return codeError(ErrorCode::locked, *m);
       if (placement->folder == folder) continue;
       if (auto e = fileIn(ctx, *r, folder)) return *e;
     }
@@ -310,8 +283,7 @@ Out pageMove(OpContext& ctx, const Value& args) {
     moved.push_back(title);
   }
   if (moved.empty()) return nothing();
-  if (moved.size() == 1)
-    return toastOut("Moved " + inToast(moved[0]) + " to " + inToast(folderName));
+  if (moved.size() == 1) return toastOut("Moved " + inToast(moved[0]) + " to " + inToast(folderName));
   return toastOut("Moved " + std::to_string(moved.size()) + " pages to " + inToast(folderName));
 }
 
@@ -331,8 +303,7 @@ Out deleteRecord(OpContext& ctx, const Value& args) {
   const Record r = *found;
   const std::string id = r["id"].asString();
   if (r["type"].asString() == "folder") return OpError::invalid("Use folder.delete for folders");
-  if (auto reason = records::deletableReason(r, *ctx.state()))
-    return codeError(ErrorCode::forbidden, *reason);
+  if (auto reason = records::deletableReason(r, *ctx.state())) return codeError(ErrorCode::forbidden, *reason);
   if (const Record* boundPtr = boundFolderOf(*ctx.state(), id)) {
     const Record bound = *boundPtr;
     const std::string boundId = bound["id"].asString();
@@ -375,14 +346,12 @@ Out bodySet(OpContext& ctx, const Value& args) {
   if (const Value* base = args.find("base"); base && base->isString()) {
     const std::string* etag = state.etag(id);
     if (base->asString() != (etag ? *etag : records::blobHash("")))
-      return codeError(ErrorCode::conflict,
-                       "This note changed while you were editing. Your draft is still available.");
+      return codeError(ErrorCode::conflict, "This note changed while you were editing. Your draft is still available.");
   }
   if ((current ? *current : std::string()) == body.asString()) return nothing();
   ctx.setBody(id, body.asString());
   Fields fields;
-  if (ctx.call().actor.who == "agent/wiki" && (*r).find("seeded"))
-    fields.emplace_back("seeded", std::nullopt);
+  if (ctx.call().actor.who == "agent/wiki" && (*r).find("seeded")) fields.emplace_back("seeded", std::nullopt);
   auto stamped = ctx.patch(id, fields);
   if (!stamped) return stamped.error();
   ctx.log("edited", id, "Edited " + inLog(displayTitle(*r)));
@@ -395,21 +364,18 @@ Out bodyFile(OpContext& ctx, const Value& args) {
   if (!records::hasFacet(*r, "body")) return OpError::invalid("Only notes are filed in folders");
   auto folder = ctx.must(args["folder"].asString(), "folder");
   if (!folder) return folder.error();
-  if ((*folder)["tree"].asString() != "notes")
-    return OpError::invalid("Pick a Notes folder", std::string("folder"));
+  if ((*folder)["tree"].asString() != "notes") return OpError::invalid("Pick a Notes folder", std::string("folder"));
   const std::string folderId = (*folder)["id"].asString();
   if ((*r)["body"]["folder"].asString() == folderId) return nothing();
   if (auto e = fileIn(ctx, *r, folderId)) return *e;
   const std::string& name = (*folder)["title"].asString();
-  ctx.log("moved", (*r)["id"].asString(),
-          "Moved to " + (name.empty() ? std::string("a folder") : inLog(name)));
+  ctx.log("moved", (*r)["id"].asString(), "Moved to " + (name.empty() ? std::string("a folder") : inLog(name)));
   return toastOut("Moved to " + (name.empty() ? std::string("the folder") : inToast(name)));
 }
 
 Out noteDaily(OpContext& ctx, const Value& args) {
   const Value& date = args["date"];
-  if (!date.isString() || !time::isDay(date.asString()))
-    return OpError::invalid("Bad date", std::string("date"));
+  if (!date.isString() || !time::isDay(date.asString())) return OpError::invalid("Bad date", std::string("date"));
   const std::string day = date.asString();
   const std::string id = "note:" + day;
   std::string route = "#/notes/" + day;
@@ -417,12 +383,11 @@ Out noteDaily(OpContext& ctx, const Value& args) {
   const Record* root = notesRoot(*ctx.state());
   if (!root) return OpError::invalid("The vault root is missing");
   std::string title = dailyNoteTitle(*ctx.state(), day);
-  auto made = ctx.create(
-      Value::object({{"id", id},
-                     {"type", "item"},
-                     {"slug", day},
-                     {"title", title},
-                     {"body", Value::object({{"folder", (*root)["id"]}, {"date", day}})}}));
+  auto made = ctx.create(Value::object({{"id", id},
+                                        {"type", "item"},
+                                        {"slug", day},
+                                        {"title", title},
+                                        {"body", Value::object({{"folder", (*root)["id"]}, {"date", day}})}}));
   if (!made) return made.error();
   ctx.setBody(id, "# " + time::longDate(day).value_or(day) + "\n\n");
   ctx.log("created", id, "Created " + inLog(title));
@@ -445,8 +410,7 @@ Out noteMeeting(OpContext& ctx, const Value& args) {
   const std::string folderId = (*folder)["id"].asString();
   const std::string& id = args["id"].asString();
   if (!records::isRecordId(id)) return OpError::invalid("Bad id", std::string("id"));
-  std::string title =
-      meetingNoteTitle(state, event["title"].asString(), event["time"]["start"].asString());
+  std::string title = meetingNoteTitle(state, event["title"].asString(), event["time"]["start"].asString());
   std::string slug = records::uniqueNoteSlug(state, records::slugify(title));
   std::string text = "# " + title + "\n\n";
   const Value& description = event["time"]["description"];
@@ -466,10 +430,9 @@ Out noteMeeting(OpContext& ctx, const Value& args) {
     ids.push_back(id);
     json::Array aliases = event["aliases"].items();
     aliases.push_back(title);
-    auto done = ctx.patch(
-        eventId, {{"body", Value::object({{"folder", folderId}, {"title", title}, {"slug", slug}})},
-                  {"ids", Value(std::move(ids))},
-                  {"aliases", Value(std::move(aliases))}});
+    auto done = ctx.patch(eventId, {{"body", Value::object({{"folder", folderId}, {"title", title}, {"slug", slug}})},
+                                    {"ids", Value(std::move(ids))},
+                                    {"aliases", Value(std::move(aliases))}});
     if (!done) return done.error();
     ctx.setBody(eventId, text);
     subject = eventId;
@@ -480,11 +443,9 @@ Out noteMeeting(OpContext& ctx, const Value& args) {
 
 Out notesTitleSet(OpContext& ctx, const Value& args) {
   const Record* note = ctx.get(args["id"].asString());
-  if (!note || !records::hasFacet(*note, "body"))
-    return codeError(ErrorCode::notFound, "Note not found");
+  if (!note || !records::hasFacet(*note, "body")) return codeError(ErrorCode::notFound, "Note not found");
   if (!args["base"].isString() || pageTitle(*note) != args["base"].asString())
-    return codeError(ErrorCode::conflict,
-                     "This title changed in another window. Your draft is still here.");
+    return codeError(ErrorCode::conflict, "This title changed in another window. Your draft is still here.");
   return pageRename(ctx, Value::object({{"id", (*note)["id"]}, {"title", args["title"]}}));
 }
 
@@ -546,15 +507,10 @@ Out notesBulk(OpContext& ctx, const Value& args) {
   for (const std::string& id : *ids) {
     std::optional<OpError> e;
     if (action == "move")
-      e = engine::runNested(
-          ctx, "page.move",
-          Value::object({{"ids", Value::array({id})}, {"folder", args["folder"]}}));
-    else if (action == "restore")
-      e = engine::runNested(ctx, "page.restore", Value::object({{"id", id}}));
-    else if (action == "delete")
-      e = engine::runNested(ctx, "delete", Value::object({{"id", id}}));
-    else
-      e = engine::runNested(ctx, "page.archive", Value::object({{"id", id}}));
+      e = engine::runNested(ctx, "page.move", Value::object({{"ids", Value::array({id})}, {"folder", args["folder"]}}));
+    else if (action == "restore") e = engine::runNested(ctx, "page.restore", Value::object({{"id", id}}));
+    else if (action == "delete") e = engine::runNested(ctx, "delete", Value::object({{"id", id}}));
+    else e = engine::runNested(ctx, "page.archive", Value::object({{"id", id}}));
     if (e) return *e;
   }
   if (action != "delete") return nothing();
@@ -571,8 +527,7 @@ Out notesSidebarBulk(OpContext& ctx, const Value& args) {
   for (const std::string& id : *ids) {
     const Record* r = ctx.get(id);
     if (r && (*r)["type"].asString() == "folder") {
-      if ((*r)["tree"].asString() != "notes")
-        return OpError::invalid("Only Notes folders can be selected");
+      if ((*r)["tree"].asString() != "notes") return OpError::invalid("Only Notes folders can be selected");
       if (action == "archive") return OpError::invalid("Select notes without folders to archive");
       folders.insert(id);
     } else if (!r || !records::isPageLike(*r)) {
@@ -591,46 +546,36 @@ Out notesSidebarBulk(OpContext& ctx, const Value& args) {
         inside = inside || folders.count(step["id"].asString());
       if (!inside) top.push_back(id);
     }
-    if (auto e = engine::runNested(
-            ctx, "page.move",
-            Value::object({{"ids", Value(std::move(top))}, {"folder", args["folder"]}})))
+    if (auto e = engine::runNested(ctx, "page.move", Value::object({{"ids", Value(std::move(top))}, {"folder", args["folder"]}})))
       return *e;
     return toastOut("Moved " + std::to_string(n) + " selected items");
   }
   for (const std::string& id : *ids) {
     const Record* r = ctx.get(id);
     if (!r) continue;
-    std::string op = action == "archive" ? "page.archive"
-                     : folders.count(id) ? "folder.delete"
-                                         : "delete";
+    std::string op = action == "archive" ? "page.archive" : folders.count(id) ? "folder.delete" : "delete";
     if (auto e = engine::runNested(ctx, op, Value::object({{"id", id}}))) return *e;
   }
-  return toastOut((action == "archive" ? "Archived " : "Deleted ") + std::to_string(n) +
-                  " selected items");
+  return toastOut((action == "archive" ? "Archived " : "Deleted ") + std::to_string(n) + " selected items");
 }
 
 Out notesPropertySet(OpContext& ctx, const Value& args) {
   const std::string& id = args["id"].asString();
   const Record* note = ctx.get(id);
-  if (!note || !records::hasFacet(*note, "body"))
-    return codeError(ErrorCode::notFound, "Note not found");
+  if (!note || !records::hasFacet(*note, "body")) return codeError(ErrorCode::notFound, "Note not found");
   const std::string& key = args["key"].asString();
   json::Array list = (*note)["body"]["properties"].items();
-  auto it = std::find_if(list.begin(), list.end(),
-                         [&](const Value& p) { return p["id"].asString() == key; });
+  auto it = std::find_if(list.begin(), list.end(), [&](const Value& p) { return p["id"].asString() == key; });
   Value current = it == list.end() ? Value() : *it;
   if (json::write(current) != json::write(args["base"]))
-    return codeError(ErrorCode::conflict,
-                     "This property changed in another window. Your draft is still here.");
+    return codeError(ErrorCode::conflict, "This property changed in another window. Your draft is still here.");
   const Value* property = args.find("property");
   if (property && property->isNull()) property = nullptr;
   if (property && (*property)["id"].asString() != key) return OpError::invalid("Invalid property");
   std::string text;
   if (property) {
-    if (it != list.end())
-      *it = *property;
-    else
-      list.push_back(*property);
+    if (it != list.end()) *it = *property;
+    else list.push_back(*property);
     text = "Updated property " + (*property)["name"].asString();
   } else {
     if (it != list.end()) list.erase(it);
@@ -638,8 +583,7 @@ Out notesPropertySet(OpContext& ctx, const Value& args) {
   }
   Value properties(std::move(list));
   if (auto problem = records::propertiesProblem(properties)) return OpError::invalid(*problem);
-  auto next =
-      ctx.patch(id, {{"body", json::withMember((*note)["body"], "properties", properties)}});
+  auto next = ctx.patch(id, {{"body", json::withMember((*note)["body"], "properties", properties)}});
   if (!next) return next.error();
   ctx.log("updated", id, text);
   return nothing();
@@ -650,13 +594,10 @@ Out notebookPut(OpContext& ctx, const char* list, const Value& entry, const char
   if (!entry.isObject() || !entry["id"].isString()) return OpError::invalid(invalid);
   Value notebook = ctx.notebook().isObject() ? ctx.notebook() : Value(json::Members{});
   json::Array items = notebook[list].items();
-  auto it = std::find_if(items.begin(), items.end(), [&](const Value& e) {
-    return e["id"].asString() == entry["id"].asString();
-  });
-  if (it != items.end())
-    *it = entry;
-  else
-    items.push_back(entry);
+  auto it = std::find_if(items.begin(), items.end(),
+                         [&](const Value& e) { return e["id"].asString() == entry["id"].asString(); });
+  if (it != items.end()) *it = entry;
+  else items.push_back(entry);
   ctx.setNotebook(json::withMember(notebook, list, Value(std::move(items))));
   return nothing();
 }
@@ -666,10 +607,8 @@ Out notebookRemove(OpContext& ctx, const char* list, const Value& id) {
   json::Array items;
   bool removed = false;
   for (const Value& e : ctx.notebook()[list].items()) {
-    if (id.isString() && e["id"].asString() == id.asString())
-      removed = true;
-    else
-      items.push_back(e);
+    if (id.isString() && e["id"].asString() == id.asString()) removed = true;
+    else items.push_back(e);
   }
   if (removed) ctx.setNotebook(json::withMember(ctx.notebook(), list, Value(std::move(items))));
   return nothing();
