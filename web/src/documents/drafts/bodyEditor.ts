@@ -15,7 +15,7 @@ export const ELSEWHERE_MARK = '<!-- Updated elsewhere -->';
 
 export type StartMode = 'start' | 'end' | 'pointer' | 'passive';
 
-export type RenameAnswer = { ok: true } | { ok: false; message: string; hint?: string };
+export type RenameAnswer = { ok: true } | { ok: false; message: string; hint?: string | undefined };
 
 export interface BodyEditorDeps extends SaveDeps {
   readonly registry: DraftRegistry;
@@ -48,11 +48,11 @@ export interface BodyEditorView {
 /** The first heading of a text: the first non-blank line when it starts with "# ". */
 export function firstHeading(text: string): { line: number; indent: string; title: string } | null {
   const lines = text.split('\n');
-  for (let i = 0; i < lines.length; i++) {
-    const line = lines[i].replace(/\r$/, '');
+  for (const [i, raw] of lines.entries()) {
+    const line = raw.replace(/\r$/, '');
     if (line.trim() === '') continue;
     const found = /^([ \t]*)# (.*)$/.exec(line);
-    return found ? { line: i, indent: found[1], title: found[2].trim() } : null;
+    return found ? { line: i, indent: found[1] ?? '', title: (found[2] ?? '').trim() } : null;
   }
   return null;
 }
