@@ -79,7 +79,6 @@ export function lineSpan(text: string, from: number, to: number): { start: numbe
 }
 
 const INDENT = /^[ \t]*/;
-const TASK_BOX = /^\[[ xX]\] /;
 const BLANK = /^\s*$/;
 
 const PREFIXES: Record<Exclude<BlockKind, 'text'>, RegExp> = {
@@ -142,7 +141,7 @@ export function blockEdit(text: string, from: number, to: number, kind: BlockKin
   let count = 0;
   const out = lines.map((line) => {
     if (BLANK.test(line)) return line;
-    if (remove || kind === 'text') return stripPrefix(line, prefix);
+    if (remove) return stripPrefix(line, prefix);
     const [indent] = splitIndent(line);
     const bare = stripPrefix(line, ANY_BLOCK).slice(indent.length);
     return indent + newPrefix(kind, count++) + bare;
