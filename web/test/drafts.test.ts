@@ -45,7 +45,11 @@ function world() {
       sent.push({ id, body, base });
       const answer = answers.length > 0 ? (answers.shift() as string | null) : null;
       if (!hold) return Promise.resolve(answer);
-      return new Promise((resolve) => held.push(() => resolve(answer)));
+      return new Promise((resolve) => {
+        held.push(() => {
+          resolve(answer);
+        });
+      });
     },
     rename: (_id, title) => {
       renames.push(title);

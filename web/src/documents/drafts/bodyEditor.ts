@@ -107,15 +107,14 @@ export class BodyEditor {
   /** Starts editing: the note's draft under a fresh lease. */
   async start(mode: StartMode = 'passive'): Promise<void> {
     const registry = this.deps.registry;
-    const tickets = registry.tickets;
-    if (tickets.takenOver) return;
+    if (this.takenOver()) return;
     await this.finishing;
     let existing = registry.find(this.note.id, this.deps.channel());
     while (existing?.naming) {
       await existing.naming;
       existing = registry.find(this.note.id, this.deps.channel());
     }
-    if (tickets.takenOver) return;
+    if (this.takenOver()) return;
     const draft = registry.open(this.note, this.deps.channel());
     const recovered = draft.dirty || draft.pending !== null;
     this.draft = draft;
@@ -255,7 +254,12 @@ export class BodyEditor {
     if (!draft) return Promise.resolve();
     const tickets = this.deps.registry.tickets;
     let finishing = this.finishing;
-    if (!finishing && draft.error === '' && (!tickets.takenOver || blurPending) && this.deps.registry.holds(draft, lease))
+    if (
+      !finishing &&
+      draft.error === '' &&
+      (!tickets.takenOver || blurPending) &&
+      this.deps.registry.holds(draft, lease)
+    )
       finishing = this.finish();
     draft.mounted = false;
     return (async () => {
@@ -306,6 +310,10 @@ export class BodyEditor {
     }
     await this.saveWithTicket(true);
     this.refresh();
+  }
+
+  private takenOver(): boolean {
+    return this.deps.registry.tickets.takenOver;
   }
 
   private held(): Draft | null {

@@ -185,7 +185,8 @@ export async function saveDraft(
   draft.pending = null;
   registry.prune(draft);
   registry.changed(draft);
-  if (saved && forced && draft.dirty) return saveDraft(registry, draft, lease, true, deps);
+  // Typing during the save left newer text: a forced save saves that too.
+  if (saved && forced && draft.body !== draft.sent) return saveDraft(registry, draft, lease, true, deps);
   return saved;
 }
 

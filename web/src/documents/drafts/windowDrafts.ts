@@ -19,7 +19,7 @@ function channelOf(backend: object): string {
   let channel = channels.get(backend);
   if (channel === undefined) {
     channelCount += 1;
-    channel = `backend-${channelCount}`;
+    channel = `backend-${String(channelCount)}`;
     channels.set(backend, channel);
   }
   return channel;

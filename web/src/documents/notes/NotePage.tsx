@@ -17,7 +17,7 @@ import { BodyEditor, RECOVERED_HINT } from '../drafts/bodyEditor.ts';
 import { windowDrafts } from '../drafts/windowDrafts.ts';
 import { noteCompletion, type CompletionDeps } from '../editor/completion.ts';
 import { Editor, type EditorHandle } from '../editor/Editor.tsx';
-import { openNote, type OpenNote } from './noteModel.ts';
+import { openNote, storedTitle, type OpenNote } from './noteModel.ts';
 import './notePage.css';
 import { pastedTitle, TitleDraft } from './titleField.ts';
 import { notesActions } from './useNotes.tsx';
@@ -43,7 +43,8 @@ function completionDeps(space: WorkspaceSpace): CompletionDeps {
       const result = await space.write.dispatch('page.create', { type, title }, { quiet: true });
       if (result === undefined) return null;
       const made = result.changes.find(
-        (change) => change.kind === 'rec' && change.before === null && (change.after as VaultRecord | null)?.type === type,
+        (change) =>
+          change.kind === 'rec' && change.before === null && (change.after as VaultRecord | null)?.type === type,
       )?.after as VaultRecord | undefined;
       const key = type === 'person' ? made?.handle : made?.tag;
       if (typeof key !== 'string') return null;
@@ -55,12 +56,10 @@ function completionDeps(space: WorkspaceSpace): CompletionDeps {
 
 /** The title field: Enter saves, Escape restores, leaving saves; a refusal stays under it with Try again. */
 function TitleField({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
-  const stored = useRef(note.title);
-  stored.current = note.title;
   const [draft] = useState(
     () =>
       new TitleDraft({
-        stored: () => stored.current,
+        stored: () => storedTitle(space.coreClient, note.id, note.title),
         save: async (base, title) => {
           let message: string | null = '';
           const result = await space.write.dispatch(
