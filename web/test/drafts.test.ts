@@ -142,7 +142,7 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(0);
     await w.releaseAll();
     expect(w.sent.map((s) => s.body)).toEqual(['a', 'ab']);
-    expect(w.sent[1].base).toBe(hash('a'));
+    expect(w.sent[1]?.base).toBe(hash('a'));
   });
 });
 
@@ -244,7 +244,7 @@ describe('a text stored elsewhere', () => {
     expect(editor.getSnapshot().elsewhere).toBe(false);
     editor.edit(`${theirs.text}!`);
     await vi.advanceTimersByTimeAsync(AUTOSAVE_MS);
-    expect(w.sent[0].base).toBe(theirs.hash);
+    expect(w.sent[0]?.base).toBe(theirs.hash);
   });
 
   test('over unsaved text: the save meets the conflict, the text stays, and Show both keeps both', async () => {

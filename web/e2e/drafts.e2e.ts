@@ -1,0 +1,277 @@
+// The note editor's writing and saving in Chromium, as a user meets them:
+// completing a wiki link and a mention (a person made from the list), a save
+// refused by storage that keeps the text until "Try again" saves it, a second
+// page of the same vault changing the note ("Updated elsewhere" with Show
+// both and Use theirs), and locking mid-typing with the text there after
+// unlocking, or kept behind "Return to your draft" when it cannot be saved.
+// Screenshots of the title field, the suggestions and both bars, in both
+// themes at desktop and phone width.
+
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { builtPageSuite } from './browser.ts';
+import { body, caretAtEnd, editorText, pane, pasteText, titleField } from './noteEditor.ts';
+
+const suite = builtPageSuite('drafts');
+const { shots, openWorkspace } = suite;
+
+const hashOf = (page: Page) => page.evaluate(() => location.hash);
+const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
+const suggestions = (page: Page) => page.getByRole('listbox', { name: 'Suggestions' });
+const saveError = (page: Page) => pane(page).locator('.note-save-error');
+const elsewhere = (page: Page) => pane(page).locator('.note-elsewhere');
+
+const STORAGE_FULL = 'Save failed. Check free space and export a backup.';
+
+/** Makes a document by name through the create sheet and waits for its page. */
+async function createDocument(page: Page, name: string): Promise<void> {
+  await page.evaluate(() => {
+    location.hash = '#/notes?library=all';
+  });
+  await pane(page).getByRole('button', { name: 'New document' }).click();
+  await sheet(page).waitFor();
+  await page.keyboard.type(name);
+  await sheet(page)
+    .getByRole('button', { name: /^Create document/ })
+    .click();
+  await expect.poll(() => titleField(page).inputValue()).toBe(name);
+}
+
+/** Every storage write fails until `storageWorks`. */
+async function storageFull(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const proto = IDBObjectStore.prototype;
+    const target = window as unknown as { keptPut?: PropertyDescriptor };
+    target.keptPut = Object.getOwnPropertyDescriptor(proto, 'put');
+    proto.put = function () {
+      throw new DOMException('The disk is full.', 'QuotaExceededError');
+    };
+  });
+}
+
+async function storageWorks(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const target = window as unknown as { keptPut?: PropertyDescriptor };
+    if (target.keptPut) Object.defineProperty(IDBObjectStore.prototype, 'put', target.keptPut);
+  });
+}
+
+/** Saves at once (Escape finishes editing) and waits until nothing is shown as unsaved. */
+async function finish(page: Page): Promise<void> {
+  await body(page).press('Escape');
+  await expect.poll(() => saveError(page).count()).toBe(0);
+}
+
+describe('completion', () => {
+  test('a wiki link and a mention, the person made from the list', async () => {
+    const { page, errors } = await openWorkspace('#/notes?library=all');
+    await createDocument(page, 'Garden plans');
+    await createDocument(page, 'Spring');
+    await caretAtEnd(page);
+
+    await page.keyboard.type('See [[Gar');
+    await suggestions(page)
+      .getByRole('option', { name: /Garden plans/ })
+      .waitFor();
+    const labels = await suggestions(page).getByRole('option').allTextContents();
+    expect(labels.at(-1)).toContain("Create note 'Gar'");
+    await page.screenshot({ path: path.join(shots, 'suggestions-link.png') });
+    await page.keyboard.press('Enter');
+    await expect.poll(() => suggestions(page).count()).toBe(0);
+
+    // No one is called Ana yet: the last entry makes the person, a pointer press takes it.
+    await page.keyboard.type(' with @ana');
+    const create = suggestions(page).getByRole('option', { name: /Create person 'Ana'/ });
+    await create.waitFor();
+    await create.click();
+    await page.getByRole('status').filter({ hasText: 'Created Ana' }).waitFor();
+    // Now she is offered, and Tab takes her.
+    await page.keyboard.type('and @an');
+    await suggestions(page).getByRole('option', { name: /^Ana/ }).first().waitFor();
+    await page.keyboard.press('Tab');
+    expect(await editorText(page)).toBe('# Spring\n\nSee [[Garden plans]] with @ana and @ana ');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('Escape closes the list and leaves the caret where it was', async () => {
+    const { page } = await openWorkspace('#/notes?library=all');
+    await createDocument(page, 'Lists');
+    await caretAtEnd(page);
+    await page.keyboard.type('[[Li');
+    await suggestions(page).waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => suggestions(page).count()).toBe(0);
+    await page.keyboard.type('st');
+    expect(await editorText(page)).toBe('# Lists\n\n[[List');
+    await page.close();
+  });
+});
+
+describe('saving', () => {
+  test('a save storage refuses keeps the text, says why, and Try again saves it', async () => {
+    const { page, errors } = await openWorkspace('#/notes?library=all');
+    await createDocument(page, 'Kept');
+    const noteHash = await hashOf(page);
+    await caretAtEnd(page);
+    await storageFull(page);
+    await page.keyboard.type('Words worth keeping');
+    await saveError(page).waitFor();
+    expect(await saveError(page).innerText()).toBe(`Not saved. Your text is still here. Try again\n${STORAGE_FULL}`);
+    expect(await editorText(page)).toBe('# Kept\n\nWords worth keeping');
+    await page.screenshot({ path: path.join(shots, 'save-failed.png') });
+
+    await storageWorks(page);
+    await saveError(page).getByRole('button', { name: 'Try again' }).click();
+    await expect.poll(() => saveError(page).count()).toBe(0);
+    await page.reload();
+    await page.getByRole('main', { name: 'Your space' }).waitFor();
+    expect(await hashOf(page)).toBe(noteHash);
+    await expect.poll(() => editorText(page)).toBe('# Kept\n\nWords worth keeping');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('a text over the limit is refused with the core’s message and stays', async () => {
+    const { page } = await openWorkspace('#/notes?library=all');
+    await createDocument(page, 'Long');
+    await caretAtEnd(page);
+    await pasteText(page, 'x'.repeat(500_001));
+    await saveError(page).waitFor();
+    expect(await saveError(page).locator('.note-save-reason').innerText()).toBe(
+      'A page is limited to 500,000 characters',
+    );
+    expect((await editorText(page)).length).toBe('# Long\n\n'.length + 500_001);
+    await page.close();
+  });
+
+  test('a change from a second page of the vault: Updated elsewhere, Show both, then Use theirs', async () => {
+    const { page: mine, errors } = await openWorkspace('#/notes?library=all');
+    await createDocument(mine, 'Shared');
+    await caretAtEnd(mine);
+    await mine.keyboard.type('First line');
+    await finish(mine);
+
+    const theirs = await mine.context().newPage();
+    await theirs.goto(mine.url());
+    await theirs.getByRole('main', { name: 'Your space' }).waitFor();
+    await expect.poll(() => editorText(theirs)).toBe('# Shared\n\nFirst line');
+    await theirs.keyboard.type(' and theirs');
+    await finish(theirs);
+
+    // This page still shows its own text; its next save meets theirs.
+    await mine.bringToFront();
+    await caretAtEnd(mine);
+    await mine.keyboard.type(' and mine');
+    await elsewhere(mine).waitFor();
+    expect(await elsewhere(mine).innerText()).toBe('Updated elsewhere · Show both · Use theirs');
+    expect(await editorText(mine)).toBe('# Shared\n\nFirst line and mine');
+    await mine.screenshot({ path: path.join(shots, 'updated-elsewhere.png') });
+    await elsewhere(mine).getByRole('button', { name: 'Show both' }).click();
+    const both =
+      '# Shared\n\nFirst line and mine\n\n---\n\n<!-- Updated elsewhere -->\n# Shared\n\nFirst line and theirs';
+    expect(await editorText(mine)).toBe(both);
+    await finish(mine);
+
+    // The other page's next save meets both; it takes them as they are stored.
+    await theirs.bringToFront();
+    await caretAtEnd(theirs);
+    await theirs.keyboard.type('!');
+    await elsewhere(theirs).waitFor();
+    await elsewhere(theirs).getByRole('button', { name: 'Use theirs' }).click();
+    await expect.poll(() => elsewhere(theirs).count()).toBe(0);
+    expect(await editorText(theirs)).toBe(both);
+    await expect.poll(() => saveError(theirs).count()).toBe(0);
+    expect(errors).toEqual([]);
+    await theirs.close();
+    await mine.close();
+  });
+});
+
+describe('locking', () => {
+  /** A vault under a passphrase, unlocked, on a new note. */
+  async function protectedNote(name: string): Promise<Page> {
+    const { page } = await openWorkspace('#/notes?library=all');
+    await page.getByRole('button', { name: 'Lock' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Turn on password protection' });
+    await dialog.getByLabel('New passphrase').fill('correct horse battery');
+    await dialog.getByLabel('Repeat passphrase').fill('correct horse battery');
+    await dialog.getByRole('button', { name: 'Continue' }).click();
+    await unlock(page);
+    await createDocument(page, name);
+    return page;
+  }
+
+  async function unlock(page: Page): Promise<void> {
+    await page.getByLabel('Passphrase', { exact: true }).fill('correct horse battery');
+    await page.getByRole('button', { name: 'Unlock your space' }).click();
+    await page.getByRole('main', { name: 'Your space' }).waitFor();
+  }
+
+  test('text typed just before a lock is there after unlocking', async () => {
+    const page = await protectedNote('Diary');
+    await caretAtEnd(page);
+    await page.keyboard.type('Typed before the lock');
+    await page.keyboard.press('Control+Shift+L');
+    await page.getByRole('button', { name: 'Unlock your space' }).waitFor();
+    await unlock(page);
+    await expect.poll(() => titleField(page).inputValue()).toBe('Diary');
+    await expect.poll(() => editorText(page)).toBe('# Diary\n\nTyped before the lock');
+    await page.close();
+  });
+
+  test('a lock that cannot save keeps the text behind Return to your draft', async () => {
+    const page = await protectedNote('Unsaved');
+    await caretAtEnd(page);
+    await storageFull(page);
+    await page.keyboard.type('Still here');
+    await page.keyboard.press('Control+Shift+L');
+    const back = page.getByRole('button', { name: 'Return to your draft' });
+    await back.waitFor();
+    await back.click();
+    expect(await editorText(page)).toBe('# Unsaved\n\nStill here');
+    await storageWorks(page);
+    await saveError(page).getByRole('button', { name: 'Try again' }).click();
+    await expect.poll(() => saveError(page).count()).toBe(0);
+    await page.close();
+  });
+});
+
+describe('the note page in both themes', () => {
+  for (const [size, width, height] of [
+    ['desktop', 1200, 760],
+    ['phone', 390, 780],
+  ] as const) {
+    test(`at ${size} width`, async () => {
+      const { page, errors } = await openWorkspace('#/notes?library=all', { width, height });
+      for (const theme of ['light', 'dark']) {
+        if (theme === 'dark') {
+          await page.evaluate(() => {
+            location.hash = '#/notes?library=all';
+          });
+          await page.getByRole('button', { name: 'Switch colour theme' }).click();
+          await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
+        }
+        await createDocument(page, `Trip ${theme}`);
+        await caretAtEnd(page);
+        await pasteText(page, '\n- passport\n- tickets\n\nAsk ');
+        await page.keyboard.type('[[Tri');
+        await suggestions(page).waitFor();
+        await page.screenshot({ path: path.join(shots, `suggestions-${size}-${theme}.png`) });
+        await page.keyboard.press('Escape');
+        await storageFull(page);
+        await page.keyboard.type('p');
+        await saveError(page).waitFor();
+        await page.screenshot({ path: path.join(shots, `save-failed-${size}-${theme}.png`) });
+        await storageWorks(page);
+        await saveError(page).getByRole('button', { name: 'Try again' }).click();
+        await expect.poll(() => saveError(page).count()).toBe(0);
+        await titleField(page).click();
+        await page.screenshot({ path: path.join(shots, `note-${size}-${theme}.png`) });
+      }
+      expect(errors).toEqual([]);
+      await page.close();
+    });
+  }
+});
