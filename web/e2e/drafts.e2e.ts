@@ -42,7 +42,7 @@ async function createDocument(page: Page, name: string): Promise<void> {
 async function storageFull(page: Page): Promise<void> {
   await page.evaluate(() => {
     const proto = IDBObjectStore.prototype;
-    const target = window as unknown as { keptPut?: PropertyDescriptor };
+    const target = window as unknown as { keptPut?: PropertyDescriptor | undefined };
     target.keptPut = Object.getOwnPropertyDescriptor(proto, 'put');
     proto.put = function () {
       throw new DOMException('The disk is full.', 'QuotaExceededError');
@@ -52,7 +52,7 @@ async function storageFull(page: Page): Promise<void> {
 
 async function storageWorks(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const target = window as unknown as { keptPut?: PropertyDescriptor };
+    const target = window as unknown as { keptPut?: PropertyDescriptor | undefined };
     if (target.keptPut) Object.defineProperty(IDBObjectStore.prototype, 'put', target.keptPut);
   });
 }
@@ -90,7 +90,9 @@ describe('completion', () => {
     await page.keyboard.type('and @an');
     await suggestions(page).getByRole('option', { name: /^Ana/ }).first().waitFor();
     await page.keyboard.press('Tab');
-    expect(await editorText(page)).toBe('# Spring\n\nSee [[Garden plans]] with @ana and @ana ');
+    // The blank after an inserted mention stays when typing goes on.
+    await page.keyboard.type('x');
+    expect(await editorText(page)).toBe('# Spring\n\nSee [[Garden plans]] with @ana and @ana x');
     expect(errors).toEqual([]);
     await page.close();
   });

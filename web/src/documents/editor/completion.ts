@@ -7,6 +7,7 @@
 import {
   acceptCompletion,
   autocompletion,
+  closeCompletion,
   startCompletion,
   type Completion as ListEntry,
   type CompletionContext,
@@ -25,9 +26,10 @@ export interface CompletionDeps {
   complete(before: string, after: string): Completion | null;
   /**
    * Makes the page a creation entry names, quietly; answers the text to insert
-   * (its `@handle` or `#tag` and a blank) or null when it was refused.
+   * (its `@handle` or `#tag` and a blank) with the toast that announces it
+   * once inserted, or null when it was refused.
    */
-  create(type: 'person' | 'project' | 'place', title: string): Promise<string | null>;
+  create(type: 'person' | 'project' | 'place', title: string): Promise<{ text: string; announce(): void } | null>;
 }
 
 /** Replaces the context with the text and puts the caret after it. */
@@ -52,9 +54,12 @@ function listEntry(entry: CompletionEntry, deps: CompletionDeps): ListEntry {
       // The page is made first; its handle or tag replaces the context only
       // while the context still stands where it was.
       const context = view.state.sliceDoc(from, to);
-      void deps.create(entry.create.type, entry.create.title).then((text) => {
-        if (text === null || view.state.sliceDoc(from, to) !== context) return;
-        insert(view, from, to, text);
+      closeCompletion(view);
+      void deps.create(entry.create.type, entry.create.title).then((made) => {
+        if (made === null || view.state.sliceDoc(from, to) !== context) return;
+        insert(view, from, to, made.text);
+        view.focus();
+        made.announce();
       });
     },
   };

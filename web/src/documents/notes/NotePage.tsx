@@ -15,6 +15,7 @@ import { Icon } from '../../ui/Icon.tsx';
 import type { MenuItem } from '../../ui/menuModel.ts';
 import { BodyEditor, RECOVERED_HINT } from '../drafts/bodyEditor.ts';
 import { windowDrafts } from '../drafts/windowDrafts.ts';
+import '../editor/adoptedStyles.ts';
 import { noteCompletion, type CompletionDeps } from '../editor/completion.ts';
 import { Editor, type EditorHandle } from '../editor/Editor.tsx';
 import { openNote, storedTitle, type OpenNote } from './noteModel.ts';
@@ -48,8 +49,12 @@ function completionDeps(space: WorkspaceSpace): CompletionDeps {
       )?.after as VaultRecord | undefined;
       const key = type === 'person' ? made?.handle : made?.tag;
       if (typeof key !== 'string') return null;
-      space.overlays.toasts.show({ kind: 'success', text: `Created ${title}`, undo: result.txId });
-      return `${type === 'person' ? '@' : '#'}${key} `;
+      return {
+        text: `${type === 'person' ? '@' : '#'}${key} `,
+        announce: () => {
+          space.overlays.toasts.show({ kind: 'success', text: `Created ${title}`, undo: result.txId });
+        },
+      };
     },
   };
 }
