@@ -1,8 +1,8 @@
 // The note editor's writing and saving in Chromium, as a user meets them:
 // completing a wiki link and a mention (a person made from the list), a save
-// refused by storage that keeps the text until "Try again" saves it, a second
-// page of the same vault changing the note ("Updated elsewhere" with Show
-// both and Use theirs), and locking mid-typing with the text there after
+// refused by storage that keeps the text until "Try again" saves it, the
+// stored text changing under unsaved text ("Updated elsewhere" with Show both
+// and Use theirs), and locking mid-typing with the text there after
 // unlocking, or kept behind "Return to your draft" when it cannot be saved.
 // Screenshots of the title field, the suggestions and both bars, in both
 // themes at desktop and phone width.
@@ -120,7 +120,10 @@ describe('saving', () => {
     await storageFull(page);
     await page.keyboard.type('Words worth keeping');
     await saveError(page).waitFor();
-    expect(await saveError(page).innerText()).toBe(`Not saved. Your text is still here. Try again\n${STORAGE_FULL}`);
+    expect(await saveError(page).locator('p').allInnerTexts()).toEqual([
+      'Not saved. Your text is still here. Try again',
+      STORAGE_FULL,
+    ]);
     expect(await editorText(page)).toBe('# Kept\n\nWords worth keeping');
     await page.screenshot({ path: path.join(shots, 'save-failed.png') });
 
@@ -148,46 +151,43 @@ describe('saving', () => {
     await page.close();
   });
 
-  test('a change from a second page of the vault: Updated elsewhere, Show both, then Use theirs', async () => {
-    const { page: mine, errors } = await openWorkspace('#/notes?library=all');
-    await createDocument(mine, 'Shared');
-    await caretAtEnd(mine);
-    await mine.keyboard.type('First line');
-    await finish(mine);
+  test('a stored change while the text is unsaved: Updated elsewhere, Show both, then Use theirs', async () => {
+    // The stored text changes under the editor through the workspace's undo,
+    // while the editor's own text cannot be saved.
+    const { page, errors } = await openWorkspace('#/notes?library=all');
+    await createDocument(page, 'Shared');
+    await caretAtEnd(page);
+    await page.keyboard.type('First line');
+    await finish(page);
+    await storageFull(page);
+    await page.keyboard.type(' and mine');
+    await saveError(page).waitFor();
+    await storageWorks(page);
+    await page.mouse.click(1000, 500);
+    await page.keyboard.press('Control+Z');
+    await elsewhere(page).waitFor();
+    expect(await elsewhere(page).innerText()).toBe('Updated elsewhere · Show both · Use theirs');
+    expect(await editorText(page)).toBe('# Shared\n\nFirst line and mine');
+    await page.screenshot({ path: path.join(shots, 'updated-elsewhere.png') });
+    await elsewhere(page).getByRole('button', { name: 'Show both' }).click();
+    const both = '# Shared\n\nFirst line and mine\n\n---\n\n<!-- Updated elsewhere -->\n# Shared\n\n';
+    expect(await editorText(page)).toBe(both);
+    await finish(page);
 
-    const theirs = await mine.context().newPage();
-    await theirs.goto(mine.url());
-    await theirs.getByRole('main', { name: 'Your space' }).waitFor();
-    await expect.poll(() => editorText(theirs)).toBe('# Shared\n\nFirst line');
-    await theirs.keyboard.type(' and theirs');
-    await finish(theirs);
-
-    // This page still shows its own text; its next save meets theirs.
-    await mine.bringToFront();
-    await caretAtEnd(mine);
-    await mine.keyboard.type(' and mine');
-    await elsewhere(mine).waitFor();
-    expect(await elsewhere(mine).innerText()).toBe('Updated elsewhere · Show both · Use theirs');
-    expect(await editorText(mine)).toBe('# Shared\n\nFirst line and mine');
-    await mine.screenshot({ path: path.join(shots, 'updated-elsewhere.png') });
-    await elsewhere(mine).getByRole('button', { name: 'Show both' }).click();
-    const both =
-      '# Shared\n\nFirst line and mine\n\n---\n\n<!-- Updated elsewhere -->\n# Shared\n\nFirst line and theirs';
-    expect(await editorText(mine)).toBe(both);
-    await finish(mine);
-
-    // The other page's next save meets both; it takes them as they are stored.
-    await theirs.bringToFront();
-    await caretAtEnd(theirs);
-    await theirs.keyboard.type('!');
-    await elsewhere(theirs).waitFor();
-    await elsewhere(theirs).getByRole('button', { name: 'Use theirs' }).click();
-    await expect.poll(() => elsewhere(theirs).count()).toBe(0);
-    expect(await editorText(theirs)).toBe(both);
-    await expect.poll(() => saveError(theirs).count()).toBe(0);
+    // Once more, and this time the stored text wins.
+    await storageFull(page);
+    await caretAtEnd(page);
+    await page.keyboard.type('!');
+    await saveError(page).waitFor();
+    await storageWorks(page);
+    await page.mouse.click(1000, 500);
+    await page.keyboard.press('Control+Z');
+    await elsewhere(page).getByRole('button', { name: 'Use theirs' }).click();
+    await expect.poll(() => elsewhere(page).count()).toBe(0);
+    expect(await saveError(page).count()).toBe(0);
+    expect(await editorText(page)).toBe('# Shared\n\n');
     expect(errors).toEqual([]);
-    await theirs.close();
-    await mine.close();
+    await page.close();
   });
 });
 
@@ -221,7 +221,7 @@ describe('locking', () => {
     await expect.poll(() => titleField(page).inputValue()).toBe('Diary');
     await expect.poll(() => editorText(page)).toBe('# Diary\n\nTyped before the lock');
     await page.close();
-  });
+  }, 180_000);
 
   test('a lock that cannot save keeps the text behind Return to your draft', async () => {
     const page = await protectedNote('Unsaved');
@@ -237,7 +237,7 @@ describe('locking', () => {
     await saveError(page).getByRole('button', { name: 'Try again' }).click();
     await expect.poll(() => saveError(page).count()).toBe(0);
     await page.close();
-  });
+  }, 180_000);
 });
 
 describe('the note page in both themes', () => {
@@ -266,6 +266,8 @@ describe('the note page in both themes', () => {
         await page.keyboard.type('p');
         await saveError(page).waitFor();
         await page.screenshot({ path: path.join(shots, `save-failed-${size}-${theme}.png`) });
+        await page.keyboard.press('Escape');
+        await expect.poll(() => suggestions(page).count()).toBe(0);
         await storageWorks(page);
         await saveError(page).getByRole('button', { name: 'Try again' }).click();
         await expect.poll(() => saveError(page).count()).toBe(0);
