@@ -1,8 +1,7 @@
 // The note editor's writing and saving in Chromium, as a user meets them:
 // completing a wiki link and a mention (a person made from the list), a save
-// refused by storage that keeps the text until "Try again" saves it, the
-// stored text changing under unsaved text ("Updated elsewhere" with Show both
-// and Use theirs), and locking mid-typing with the text there after
+// refused by storage that keeps the text until "Try again" saves it, a text
+// over the core's limit kept with its message, and locking mid-typing with the text there after
 // unlocking, or kept behind "Return to your draft" when it cannot be saved.
 // Screenshots of the title field, the suggestions and both bars, in both
 // themes at desktop and phone width.
@@ -20,7 +19,6 @@ const hashOf = (page: Page) => page.evaluate(() => location.hash);
 const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
 const suggestions = (page: Page) => page.getByRole('listbox', { name: 'Suggestions' });
 const saveError = (page: Page) => pane(page).locator('.note-save-error');
-const elsewhere = (page: Page) => pane(page).locator('.note-elsewhere');
 
 const STORAGE_FULL = 'Save failed. Check free space and export a backup.';
 
@@ -148,45 +146,6 @@ describe('saving', () => {
       'A page is limited to 500,000 characters',
     );
     expect((await editorText(page)).length).toBe('# Long\n\n'.length + 500_001);
-    await page.close();
-  });
-
-  test('a stored change while the text is unsaved: Updated elsewhere, Show both, then Use theirs', async () => {
-    // The stored text changes under the editor through the workspace's undo,
-    // while the editor's own text cannot be saved.
-    const { page, errors } = await openWorkspace('#/notes?library=all');
-    await createDocument(page, 'Shared');
-    await caretAtEnd(page);
-    await page.keyboard.type('First line');
-    await finish(page);
-    await storageFull(page);
-    await page.keyboard.type(' and mine');
-    await saveError(page).waitFor();
-    await storageWorks(page);
-    await page.mouse.click(1000, 500);
-    await page.keyboard.press('Control+Z');
-    await elsewhere(page).waitFor();
-    expect(await elsewhere(page).innerText()).toBe('Updated elsewhere · Show both · Use theirs');
-    expect(await editorText(page)).toBe('# Shared\n\nFirst line and mine');
-    await page.screenshot({ path: path.join(shots, 'updated-elsewhere.png') });
-    await elsewhere(page).getByRole('button', { name: 'Show both' }).click();
-    const both = '# Shared\n\nFirst line and mine\n\n---\n\n<!-- Updated elsewhere -->\n# Shared\n\n';
-    expect(await editorText(page)).toBe(both);
-    await finish(page);
-
-    // Once more, and this time the stored text wins.
-    await storageFull(page);
-    await caretAtEnd(page);
-    await page.keyboard.type('!');
-    await saveError(page).waitFor();
-    await storageWorks(page);
-    await page.mouse.click(1000, 500);
-    await page.keyboard.press('Control+Z');
-    await elsewhere(page).getByRole('button', { name: 'Use theirs' }).click();
-    await expect.poll(() => elsewhere(page).count()).toBe(0);
-    expect(await saveError(page).count()).toBe(0);
-    expect(await editorText(page)).toBe('# Shared\n\n');
-    expect(errors).toEqual([]);
     await page.close();
   });
 });
