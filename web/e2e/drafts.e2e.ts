@@ -55,12 +55,6 @@ async function storageWorks(page: Page): Promise<void> {
   });
 }
 
-/** Saves at once (Escape finishes editing) and waits until nothing is shown as unsaved. */
-async function finish(page: Page): Promise<void> {
-  await body(page).press('Escape');
-  await expect.poll(() => saveError(page).count()).toBe(0);
-}
-
 describe('completion', () => {
   test('a wiki link and a mention, the person made from the list', async () => {
     const { page, errors } = await openWorkspace('#/notes?library=all');
