@@ -10,7 +10,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
-import { body, caretAtEnd, editorText, pane, pasteText, titleField } from './noteEditor.ts';
+import { caretAtEnd, editorText, pane, pasteText, titleField } from './noteEditor.ts';
 
 const suite = builtPageSuite('drafts');
 const { shots, openWorkspace } = suite;
