@@ -143,7 +143,7 @@ function TitleField({ space, note }: { space: WorkspaceSpace; note: OpenNote }) 
           {view.error}{' '}
           <button
             type="button"
-            className="button-link"
+            className="note-inline-action"
             onClick={() => {
               void draft.save();
             }}
@@ -236,7 +236,7 @@ function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
           Updated elsewhere ·{' '}
           <button
             type="button"
-            className="button-link"
+            className="note-inline-action"
             disabled={view.saving}
             onClick={() => {
               body.showBoth();
@@ -247,7 +247,7 @@ function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
           {' · '}
           <button
             type="button"
-            className="button-link"
+            className="note-inline-action"
             disabled={view.saving}
             onClick={() => {
               body.useTheirs();
@@ -263,7 +263,7 @@ function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
             Not saved. Your text is still here.{' '}
             <button
               type="button"
-              className="button-link"
+              className="note-inline-action"
               onMouseDown={(event) => {
                 event.preventDefault();
               }}
