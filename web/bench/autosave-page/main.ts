@@ -46,9 +46,9 @@ function median(values: readonly number[]): number {
   return sorted.length % 2 === 1 ? (sorted[mid] ?? NaN) : ((sorted[mid - 1] ?? NaN) + (sorted[mid] ?? NaN)) / 2;
 }
 
-/** A note's text of Slovenian words and dashes: over two UTF-8 bytes a character, so about 1 MB. */
+/** A note's text of Slovenian letters, dashes and ellipses: over two UTF-8 bytes a character, so about 1 MB. */
 function noteText(): string {
-  const line = 'Ščuke in žabe — čez potok … ';
+  const line = 'ščž—čšž…ŠČŽ ';
   let text = '# Autosave\n\n';
   while (text.length < NOTE_UNITS - line.length - 1) text += line + (text.length % 5 === 0 ? '\n' : '');
   return text;
