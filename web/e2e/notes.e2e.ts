@@ -1,7 +1,7 @@
 // The note page and the create sheet in Chromium against the built page, as a
 // new user meets them: a document made by name through the create sheet opens
-// on its page, its text typed in the plain text area is saved when the field
-// is left, it is renamed through its page actions (and Ctrl+Z takes the
+// on its page, its text written in the note editor is saved when editing
+// finishes, it is renamed through its page actions (and Ctrl+Z takes the
 // rename back), a duplicate name is refused at the field with the draft kept,
 // and after a reload the note and its text are still there, also in the
 // documents list. Screenshots of
@@ -12,6 +12,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
+import { body, caretAtEnd, editorText, pane, pasteText, titleField } from './noteEditor.ts';
 
 const suite = builtPageSuite('notes');
 const { shots } = suite;
@@ -19,7 +20,6 @@ const { shots } = suite;
 const { openWorkspace } = suite;
 
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
-const pane = (page: Page) => page.getByRole('region', { name: 'First document pane' });
 const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
 
 /** Makes a document by name through the create sheet, from the documents list. */
@@ -39,15 +39,14 @@ describe('a note made through the create sheet', () => {
     await createDocument(page, 'Garden plans');
     await expect.poll(() => hashOf(page)).toMatch(/^#\/notes\/[^?]+$/);
     const noteHash = await hashOf(page);
-    await pane(page).getByRole('heading', { name: 'Garden plans', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Garden plans');
     expect(await sheet(page).count()).toBe(0);
 
-    // Typed text is saved when the field is left, and the reading view shows it rendered.
-    const text = pane(page).getByRole('textbox', { name: 'Text' });
-    await text.fill('# Garden plans\n\nPlant **tulips** in October.');
-    await text.press('Tab');
-    await pane(page).getByRole('region', { name: 'Note text' }).locator('strong', { hasText: 'tulips' }).waitFor();
-    await expect.poll(() => pane(page).getByText('Not saved yet').count()).toBe(0);
+    // Written text is saved when editing finishes.
+    await caretAtEnd(page);
+    await pasteText(page, 'Plant **tulips** in October.');
+    await body(page).press('Escape');
+    expect(await editorText(page)).toBe('# Garden plans\n\nPlant **tulips** in October.');
 
     // Rename through the page actions; the toast offers Undo and Ctrl+Z takes it back.
     await pane(page).getByRole('button', { name: 'Page actions' }).click();
@@ -57,21 +56,19 @@ describe('a note made through the create sheet', () => {
     expect(await field.inputValue()).toBe('Garden plans');
     await field.fill('Spring garden');
     await dialog.getByRole('button', { name: 'Save name' }).click();
-    await pane(page).getByRole('heading', { name: 'Spring garden', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Spring garden');
     await page.getByRole('status').filter({ hasText: 'Renamed to Spring garden' }).waitFor();
     await page.mouse.click(900, 120);
     await page.keyboard.press('Control+Z');
-    await pane(page).getByRole('heading', { name: 'Garden plans', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Garden plans');
     await page.keyboard.press('Control+Shift+Z');
-    await pane(page).getByRole('heading', { name: 'Spring garden', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Spring garden');
 
     await page.reload();
     await page.getByRole('main', { name: 'Your space' }).waitFor();
     expect(await hashOf(page)).toBe(noteHash);
-    await pane(page).getByRole('heading', { name: 'Spring garden', level: 1 }).waitFor();
-    expect(await pane(page).getByRole('textbox', { name: 'Text' }).inputValue()).toBe(
-      '# Spring garden\n\nPlant **tulips** in October.',
-    );
+    await expect.poll(() => titleField(page).inputValue()).toBe('Spring garden');
+    await expect.poll(() => editorText(page)).toBe('# Spring garden\n\nPlant **tulips** in October.');
 
     // The documents list finds it too, and leads back to its page.
     await page.evaluate(() => {
@@ -86,7 +83,7 @@ describe('a note made through the create sheet', () => {
   test('a name already taken is refused at the field with the name that would do, and the typed name stays', async () => {
     const { page, errors } = await openWorkspace('#/notes?library=all');
     await createDocument(page, 'Taxes');
-    await pane(page).getByRole('heading', { name: 'Taxes', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Taxes');
     await page.evaluate(() => {
       location.hash = '#/notes?library=all';
     });
@@ -104,7 +101,7 @@ describe('a note made through the create sheet', () => {
     await sheet(page)
       .getByRole('button', { name: /^Create document/ })
       .click();
-    await pane(page).getByRole('heading', { name: 'Taxes · Vault', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Taxes · Vault');
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -121,7 +118,7 @@ describe('a note’s page actions', () => {
     await sidebar.getByRole('button', { name: 'Folders' }).click();
     await sidebar.getByRole('link', { name: /^Bills/ }).waitFor();
     await createDocument(page, 'Receipts 2026');
-    await pane(page).getByRole('heading', { name: 'Receipts 2026', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Receipts 2026');
     const noteHash = await hashOf(page);
     const act = async (name: string) => {
       await pane(page).getByRole('button', { name: 'Page actions' }).click();
@@ -144,7 +141,7 @@ describe('a note’s page actions', () => {
     await expect.poll(() => hashOf(page)).not.toBe(noteHash);
     await page.keyboard.press('Control+Z');
     await expect.poll(() => hashOf(page)).toBe(noteHash);
-    await pane(page).getByRole('heading', { name: 'Receipts 2026', level: 1 }).waitFor();
+    await expect.poll(() => titleField(page).inputValue()).toBe('Receipts 2026');
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -172,12 +169,11 @@ describe('screenshots', () => {
         await sheet(page)
           .getByRole('button', { name: /^Create document/ })
           .click();
-        await pane(page)
-          .getByRole('heading', { name: `Trip ${theme}`, level: 1 })
-          .waitFor();
-        await pane(page).getByRole('textbox', { name: 'Text' }).fill(`# Trip ${theme}\n\n- passport\n- tickets`);
-        await pane(page).getByRole('textbox', { name: 'Text' }).press('Tab');
-        await pane(page).getByRole('region', { name: 'Note text' }).getByText('passport').waitFor();
+        await expect.poll(() => titleField(page).inputValue()).toBe(`Trip ${theme}`);
+        await caretAtEnd(page);
+        await pasteText(page, '- passport\n- tickets');
+        await body(page).press('Escape');
+        await pane(page).getByText('passport').waitFor();
         await page.mouse.move(width - 10, height - 10);
         await page.screenshot({ path: path.join(shots, `note-${size}-${theme}.png`), fullPage: true });
       }

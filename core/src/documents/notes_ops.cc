@@ -449,6 +449,40 @@ Out notesTitleSet(OpContext& ctx, const Value& args) {
   return pageRename(ctx, Value::object({{"id", (*note)["id"]}, {"title", args["title"]}}));
 }
 
+// The document page's title field: a note renamed against the title it was
+// read with. Unlike page.rename it leaves uniqueness, aliases and the text's
+// leading heading alone; the field is a plain rename of the item.
+Out productRecordTitle(OpContext& ctx, const Value& args) {
+  const Record* note = ctx.get(args["id"].asString());
+  if (!note || !records::hasFacet(*note, "body"))
+    return codeError(ErrorCode::notFound, "Record not found");
+  const std::string old = pageTitle(*note);
+  if (!args["base"].isString() || old != args["base"].asString())
+    return codeError(ErrorCode::conflict,
+                     "This title changed in another window. Your draft is still here.");
+  const Value& given = args["title"];
+  const std::string kept(given.isString() ? unicode::trim(given.asString()) : std::string_view());
+  std::string title = collapseSpace(kept);
+  if (!given.isString() || title.empty() || unicode::utf16Length(kept) > 200)
+    return codeError(ErrorCode::invalid, "Add a title of up to 200 characters",
+                     std::string("title"));
+  if (records::hasFacet(*note, "time") && (*note)["time"]["source"].isString() &&
+      (*note)["time"]["source"].asString() != "orvo")
+    return codeError(ErrorCode::forbidden, "Events are read-only. Edit them in Google Calendar.",
+                     std::string("title"));
+  if (title == old) return nothing();
+  const std::string id = (*note)["id"].asString();
+  Fields fields;
+  if (!(*note)["body"]["title"].asString().empty())
+    fields.emplace_back("body", json::withMember((*note)["body"], "title", Value(title)));
+  else
+    fields.emplace_back("title", Value(title));
+  auto renamed = ctx.patch(id, fields);
+  if (!renamed) return renamed.error();
+  ctx.log("renamed", id, "Renamed " + inLog(old) + " to " + inLog(title));
+  return nothing();
+}
+
 // The distinct identifiers of a selection of 1 to 1000, or nullopt.
 std::optional<std::vector<std::string>> selection(const Value& ids) {
   if (!ids.isArray() || ids.size() == 0 || ids.size() > 1000) return std::nullopt;
@@ -589,6 +623,7 @@ void addNotesOps(ExecTable& execs) {
   using namespace documents;
   execs["notes.property.set"] = notesPropertySet;
   execs["notes.title.set"] = notesTitleSet;
+  execs["product.record.title"] = productRecordTitle;
   execs["notes.bulk"] = notesBulk;
   execs["notes.sidebar.bulk"] = notesSidebarBulk;
   execs["page.create"] = pageCreate;

@@ -19,7 +19,7 @@ import type {
   QuickResult,
   TimeOfDay,
 } from './dateTypes.ts';
-import type { BlockNode, Cell, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
+import type { BlockNode, Cell, Completion, InlineNode, MdHeading, MdRef, MdSection } from './markdown.ts';
 import type {
   ActivityEntry,
   BodyInfo,
@@ -496,6 +496,14 @@ export class CoreClient {
   /** Whether the body's first non-blank line is the heading that repeats the title. */
   notesStartsWithTitle(body: string, title: string): ValueResponse<boolean> {
     return this.call({ cmd: 'notes.startsWithTitle', body, title }) as ValueResponse<boolean>;
+  }
+
+  /**
+   * What the text before the caret is completing (a wiki link, a mention or a
+   * tag) with its candidates, or null; `after` is the text after the caret.
+   */
+  editorComplete(before: string, after = ''): ValueResponse<Completion | null> {
+    return this.call({ cmd: 'editor.complete', before, after }) as ValueResponse<Completion | null>;
   }
 
   /** The identifier of the note with this slug, archived or not, or null. */

@@ -57,3 +57,28 @@ export interface MdRef {
   start: number;
   end: number;
 }
+
+/** One entry of the completion list; `create` asks for a page to be made before inserting. */
+export interface CompletionEntry {
+  readonly label: string;
+  /** The type label, "Note", or empty for a creation entry. */
+  readonly detail: string;
+  /** The record's kind, or "create". */
+  readonly icon: string;
+  /** The text that replaces the context; empty for a page still to be created. */
+  readonly insert: string;
+  readonly score: number;
+  readonly id?: string;
+  readonly create?: { readonly type: 'person' | 'project' | 'place'; readonly title: string };
+}
+
+/** A link, mention or tag being written, with its candidates best first. */
+export interface Completion {
+  readonly kind: 'link' | 'mention' | 'tag';
+  readonly query: string;
+  /** UTF-16 units before the caret that an entry replaces (from "[[", "@" or "#"). */
+  readonly from: number;
+  /** UTF-16 units after the caret that it replaces too (a link's closing "]]"). */
+  readonly to: number;
+  readonly entries: readonly CompletionEntry[];
+}

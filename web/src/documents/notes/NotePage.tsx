@@ -1,22 +1,30 @@
-// A note's page: its title, its text through the markdown renderer, and a
-// plain text area that saves through `body.set` until the note editor
-// arrives. Its actions (rename, move, archive or restore, copy link, delete)
-// each go through the workspace's dispatch, with a toast that offers Undo.
+// A note's page: its title field, the note editor over its text (saved by
+// the drafts' pipeline: autosave, finishing, Updated elsewhere, recovery),
+// completion of links, mentions and tags, and its actions (rename, move,
+// archive or restore, copy link, delete), each through the workspace's
+// dispatch with a toast that offers Undo.
 
-import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
-import type { CoreError } from '../../core/types.ts';
+import { keymap, EditorView } from '@codemirror/view';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import type { VaultRecord } from '../../core/vault.ts';
 import { EmptyState } from '../../shell/LazyView.tsx';
 import { noteHash } from '../../shell/location.ts';
 import { useWorkspace } from '../../shell/workspaceContext.ts';
 import type { WorkspaceSpace } from '../../shell/workspaceSpace.ts';
 import { Icon } from '../../ui/Icon.tsx';
 import type { MenuItem } from '../../ui/menuModel.ts';
-import { Markdown } from '../Markdown.tsx';
-import { NoteDraft, openNote, type OpenNote, type SaveAnswer } from './noteModel.ts';
+import { BodyEditor, RECOVERED_HINT } from '../drafts/bodyEditor.ts';
+import { windowDrafts } from '../drafts/windowDrafts.ts';
+import '../editor/adoptedStyles.ts';
+import { noteCompletion, type CompletionDeps } from '../editor/completion.ts';
+import { Editor, type EditorHandle } from '../editor/Editor.tsx';
+import { openNote, storedTitle, type OpenNote } from './noteModel.ts';
 import './notePage.css';
+import { pastedTitle, TitleDraft } from './titleField.ts';
 import { notesActions } from './useNotes.tsx';
 
-const TEXT_ID = 'note-plain-text';
+const TITLE_ERROR_ID = 'note-title-error';
+const SAVE_ERROR_ID = 'note-save-error';
 
 /** Runs an operation; answers whether it was applied. A refusal shows as the workspace's error toast. */
 async function run(space: WorkspaceSpace, op: string, args: Record<string, unknown>): Promise<boolean> {
@@ -24,51 +32,260 @@ async function run(space: WorkspaceSpace, op: string, args: Record<string, unkno
   return result !== undefined;
 }
 
-function saver(space: WorkspaceSpace) {
-  return async (id: string, body: string, base: string): Promise<SaveAnswer> => {
-    let failure: CoreError | null = null;
-    const result = await space.write.dispatch(
-      'body.set',
-      { id, body, base },
-      {
-        quiet: true,
-        onError: (error) => {
-          failure = error;
+/** Completion over the core, making the pages a creation entry names. */
+function completionDeps(space: WorkspaceSpace): CompletionDeps {
+  const core = space.coreClient;
+  return {
+    complete: (before, after) => {
+      const answer = core.editorComplete(before, after);
+      return answer.ok ? answer.value : null;
+    },
+    create: async (type, title) => {
+      const result = await space.write.dispatch('page.create', { type, title }, { quiet: true });
+      if (result === undefined) return null;
+      const made = result.changes.find(
+        (change) =>
+          change.kind === 'rec' && change.before === null && (change.after as VaultRecord | null)?.type === type,
+      )?.after as VaultRecord | undefined;
+      const key = type === 'person' ? made?.handle : made?.tag;
+      if (typeof key !== 'string') return null;
+      return {
+        text: `${type === 'person' ? '@' : '#'}${key} `,
+        announce: () => {
+          space.overlays.toasts.show({ kind: 'success', text: `Created ${title}`, undo: result.txId });
         },
-      },
-    );
-    if (result === undefined) {
-      const message = (failure as CoreError | null)?.message ?? 'Could not save';
-      return { ok: false, message };
-    }
-    const now = space.coreClient.bodyGet(id);
-    return { ok: true, hash: now.ok ? now.value.hash : base };
+      };
+    },
   };
 }
 
-function NoteView({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
-  const [draft] = useState(() => new NoteDraft(note.id, note.text, note.hash, saver(space)));
-  const state = useSyncExternalStore(draft.subscribe, draft.getSnapshot);
-  const core = space.coreClient;
+/** The title field: Enter saves, Escape restores, leaving saves; a refusal stays under it with Try again. */
+function TitleField({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
+  const [draft] = useState(
+    () =>
+      new TitleDraft({
+        stored: () => storedTitle(space.coreClient, note.id, note.title),
+        save: async (base, title) => {
+          let message: string | null = '';
+          const result = await space.write.dispatch(
+            'product.record.title',
+            { id: note.id, base, title },
+            {
+              quiet: true,
+              onError: (error) => {
+                message = error.message;
+              },
+            },
+          );
+          return result === undefined ? message : null;
+        },
+      }),
+  );
+  const view = useSyncExternalStore(draft.subscribe, draft.getSnapshot);
+  useEffect(() => {
+    draft.follow();
+  }, [draft, note.title]);
+  // An unsaved title is saved before the workspace locks or leaves the note.
+  useEffect(
+    () =>
+      space.flusher.addHook(async () => {
+        if (!(await draft.save())) throw new Error(draft.getSnapshot().error);
+      }),
+    [space, draft],
+  );
+  const daily = typeof (note.record.body as { date?: unknown } | undefined)?.date === 'string';
+  return (
+    <div className="note-title">
+      <input
+        className="note-title-field"
+        type="text"
+        aria-label="Title"
+        value={view.value}
+        readOnly={daily}
+        spellCheck
+        aria-invalid={view.error ? true : undefined}
+        aria-describedby={view.error ? TITLE_ERROR_ID : undefined}
+        onFocus={() => {
+          draft.focus();
+        }}
+        onChange={(event) => {
+          draft.input(event.currentTarget.value);
+        }}
+        onPaste={(event) => {
+          const text = event.clipboardData.getData('text/plain');
+          if (text === '') return;
+          event.preventDefault();
+          const field = event.currentTarget;
+          const start = field.selectionStart ?? field.value.length;
+          const end = field.selectionEnd ?? start;
+          const clean = pastedTitle(text);
+          draft.input(field.value.slice(0, start) + clean + field.value.slice(end));
+          requestAnimationFrame(() => {
+            field.setSelectionRange(start + clean.length, start + clean.length);
+          });
+        }}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') {
+            event.preventDefault();
+            event.currentTarget.blur();
+          } else if (event.key === 'Escape') {
+            event.preventDefault();
+            draft.restore();
+            event.currentTarget.blur();
+          }
+        }}
+        onBlur={() => {
+          void draft.save();
+        }}
+      />
+      {view.error ? (
+        <p className="field-error note-title-error" id={TITLE_ERROR_ID} role="alert">
+          {view.error}{' '}
+          <button
+            type="button"
+            className="note-inline-action"
+            onClick={() => {
+              void draft.save();
+            }}
+          >
+            Try again
+          </button>
+        </p>
+      ) : null}
+    </div>
+  );
+}
+
+/** The note's text in the editor, saved through the window's drafts. */
+function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
+  const deps = windowDrafts(space);
+  const [body] = useState(() => new BodyEditor(note, deps));
+  const [initial] = useState(() => body.initialText());
+  const view = useSyncExternalStore(body.subscribe, body.getSnapshot);
+  const editor = useRef<EditorHandle>(null);
+  const extensions = useMemo(
+    () => [
+      noteCompletion(completionDeps(space)),
+      keymap.of([
+        {
+          key: 'Escape',
+          run: () => {
+            void body.finish();
+            return true;
+          },
+        },
+        {
+          key: 'Mod-Enter',
+          run: () => {
+            void body.finish();
+            return true;
+          },
+        },
+      ]),
+      EditorView.domEventHandlers({
+        focus: () => {
+          body.focused();
+        },
+        blur: () => {
+          body.blurred();
+        },
+      }),
+    ],
+    [space, body],
+  );
 
   useEffect(() => {
-    draft.adopt(note.text, note.hash);
-  }, [draft, note.text, note.hash]);
-  useEffect(() => space.flusher.addHook(() => draft.save()), [space, draft]);
+    body.attach({
+      setText: (text) => editor.current?.replaceText(text),
+      focus: (at) => {
+        const handle = editor.current;
+        if (!handle) return;
+        handle.select(at === 'start' ? 0 : handle.text().length);
+        handle.focus();
+      },
+      currentText: () => editor.current?.text() ?? initial,
+    });
+    void body.start('passive');
+    return () => {
+      void body.unmount();
+    };
+  }, [body, initial]);
 
-  // The heading that repeats the title is shown by the page's own title, not twice.
-  const blocks = useMemo(() => {
-    const answer = core.mdBlocks(state.text);
-    if (!answer.ok) return [];
-    const titled = core.notesStartsWithTitle(state.text, note.title);
-    const first = answer.value[0];
-    return titled.ok && titled.value && first?.type === 'heading' ? answer.value.slice(1) : answer.value;
-  }, [core, state.text, note.title]);
+  useEffect(() => {
+    body.stored(note);
+  }, [body, note]);
 
+  return (
+    <section className="note-body" aria-label="Note text">
+      {view.recovered ? (
+        <p className="note-recovered" role="status">
+          {RECOVERED_HINT}
+        </p>
+      ) : null}
+      <Editor
+        ref={editor}
+        text={initial}
+        label="Body"
+        onChange={(text) => {
+          body.edit(text);
+        }}
+        extensions={extensions}
+      />
+      {view.elsewhere ? (
+        <p className="note-status note-elsewhere" role="status">
+          Updated elsewhere ·{' '}
+          <button
+            type="button"
+            className="note-inline-action"
+            disabled={view.saving}
+            onClick={() => {
+              body.showBoth();
+            }}
+          >
+            Show both
+          </button>
+          {' · '}
+          <button
+            type="button"
+            className="note-inline-action"
+            disabled={view.saving}
+            onClick={() => {
+              body.useTheirs();
+            }}
+          >
+            Use theirs
+          </button>
+        </p>
+      ) : null}
+      {view.error ? (
+        <div className="note-status note-save-error" role="alert" id={SAVE_ERROR_ID}>
+          <p>
+            Not saved. Your text is still here.{' '}
+            <button
+              type="button"
+              className="note-inline-action"
+              onMouseDown={(event) => {
+                event.preventDefault();
+              }}
+              onClick={() => {
+                void body.tryAgain();
+              }}
+            >
+              Try again
+            </button>
+          </p>
+          <p className="note-save-reason">{view.error}</p>
+        </div>
+      ) : null}
+    </section>
+  );
+}
+
+function NoteView({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
   // Every action starts from saved text, so a rename that rewrites the
   // title's heading never meets a stale base.
   const act = (action: () => unknown) => () => {
-    void draft.save().then(action, () => undefined);
+    void space.flusher.flush().then(action, () => undefined);
   };
 
   // The flows are the Notes screens' own: the rename dialog, the folder
@@ -105,9 +322,9 @@ function NoteView({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
   ];
 
   return (
-    <article className="note-page" aria-labelledby="note-title">
+    <article className="note-page" aria-label={note.title}>
       <header className="pane-head note-head">
-        <h1 id="note-title">{note.title}</h1>
+        <TitleField space={space} note={note} />
         <button
           type="button"
           className="tool"
@@ -132,41 +349,7 @@ function NoteView({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
           </button>
         </p>
       ) : null}
-      <section className="note-reading" aria-label="Note text">
-        {blocks.length === 0 ? (
-          <p className="note-empty">This note has no text yet. Write below to add some.</p>
-        ) : (
-          <Markdown blocks={blocks} readonly />
-        )}
-      </section>
-      <div className="note-plain">
-        <label htmlFor={TEXT_ID}>Text</label>
-        <p className="note-plain-hint" id={`${TEXT_ID}-hint`}>
-          Plain text editing until the editor arrives. Your text is saved when you leave the field.
-        </p>
-        <textarea
-          id={TEXT_ID}
-          value={state.text}
-          spellCheck
-          rows={12}
-          aria-describedby={`${TEXT_ID}-hint${state.error ? ` ${TEXT_ID}-error` : ''}`}
-          aria-invalid={state.error ? true : undefined}
-          onChange={(event) => {
-            draft.edit(event.currentTarget.value);
-          }}
-          onBlur={() => {
-            void draft.save().catch(() => undefined);
-          }}
-        />
-        <p className="note-plain-status" aria-live="polite">
-          {state.saving ? 'Saving…' : state.text !== state.saved && !state.error ? 'Not saved yet' : ''}
-        </p>
-        {state.error ? (
-          <p className="field-error" id={`${TEXT_ID}-error`} role="alert">
-            {state.error} Your text is still here.
-          </p>
-        ) : null}
-      </div>
+      <NoteBody space={space} note={note} />
     </article>
   );
 }

@@ -36,13 +36,26 @@ export function openNote(core: NoteClient, slug: string): OpenNote | null {
   return {
     id,
     slug,
-    title: typeof r.title === 'string' && r.title !== '' ? r.title : 'Untitled',
+    title: noteTitleOf(r, 'Untitled'),
     archived: isArchived(r),
     folder,
     text: body.value.text ?? '',
     hash: body.value.hash,
     record: r,
   };
+}
+
+/** The note's title as the vault holds it now (its note title, else the record's); `fallback` when it is gone. */
+export function storedTitle(core: Pick<CoreClient, 'recordGet'>, id: string, fallback: string): string {
+  const record = core.recordGet(id);
+  return record.ok && record.value !== null ? noteTitleOf(record.value, fallback) : fallback;
+}
+
+/** A note's title: its body's own title (a meeting note's), else the record's. */
+function noteTitleOf(record: VaultRecord, fallback: string): string {
+  const own = (record.body as { title?: unknown } | undefined)?.title;
+  if (typeof own === 'string' && own !== '') return own;
+  return typeof record.title === 'string' && record.title !== '' ? record.title : fallback;
 }
 
 /** The answer of one save: the new base, or the message of its refusal. */

@@ -1,0 +1,74 @@
+// The drafts of one opening of the workspace: the registry and its edit
+// tickets, saving through the window's dispatch, and the flush hook that
+// saves every dirty draft before the workspace navigates, locks or closes.
+
+import type { CoreError } from '../../core/types.ts';
+import type { WorkspaceSpace } from '../../shell/workspaceSpace.ts';
+import type { BodyEditorDeps, RenameAnswer } from './bodyEditor.ts';
+import { DraftRegistry, flushDrafts } from './registry.ts';
+import { EditTickets } from './tickets.ts';
+
+const RENAME_FALLBACK = 'Could not rename this note';
+
+const opened = new WeakMap<WorkspaceSpace, BodyEditorDeps>();
+const channels = new WeakMap<object, string>();
+let channelCount = 0;
+
+/** The identity of a backend: drafts made for one are never saved through another. */
+function channelOf(backend: object): string {
+  let channel = channels.get(backend);
+  if (channel === undefined) {
+    channelCount += 1;
+    channel = `backend-${String(channelCount)}`;
+    channels.set(backend, channel);
+  }
+  return channel;
+}
+
+/** Runs an operation through the window's dispatch; answers the refusal, or null when it was applied. */
+async function refusalOf(
+  space: WorkspaceSpace,
+  op: string,
+  args: Record<string, unknown>,
+  quiet: boolean,
+): Promise<CoreError | null> {
+  let failure: CoreError = { code: 'invalid', message: '' };
+  const result = await space.write.dispatch(op, args, {
+    quiet,
+    onError: (error) => {
+      failure = error;
+    },
+  });
+  return result === undefined ? failure : null;
+}
+
+/** The window's drafts, made (with the flush hook) the first time a note editor asks. */
+export function windowDrafts(space: WorkspaceSpace): BodyEditorDeps {
+  const known = opened.get(space);
+  if (known) return known;
+  const core = space.coreClient;
+  const deps: BodyEditorDeps = {
+    registry: new DraftRegistry(new EditTickets()),
+    channel: () => channelOf(space.backend),
+    hash: (text) => {
+      const answer = core.textBlobHash(text);
+      return answer.ok ? answer.value : '';
+    },
+    send: async (id, body, base) => (await refusalOf(space, 'body.set', { id, body, base }, true))?.message ?? null,
+    rename: async (id, title): Promise<RenameAnswer> => {
+      const refusal = await refusalOf(space, 'page.rename', { id, title }, false);
+      if (refusal === null) return { ok: true };
+      return { ok: false, message: refusal.message || RENAME_FALLBACK, hint: refusal.hint };
+    },
+    startsWithTitle: (text, title) => {
+      const answer = core.notesStartsWithTitle(text, title);
+      return answer.ok && answer.value;
+    },
+    toastError: (text) => {
+      space.overlays.toasts.show({ kind: 'error', text });
+    },
+  };
+  opened.set(space, deps);
+  space.flusher.addHook(() => flushDrafts(deps.registry, deps));
+  return deps;
+}
