@@ -12,7 +12,8 @@ export interface TextEdit {
   head: number;
 }
 
-export type BlockKind = 'text' | 'h1' | 'h2' | 'h3' | 'h4' | 'h5' | 'h6' | 'bullet' | 'numbered' | 'checklist' | 'quote';
+export type BlockKind =
+  'text' | 'h1' | 'h2' | 'h3' | 'h4' | 'h5' | 'h6' | 'bullet' | 'numbered' | 'checklist' | 'quote';
 export type InlineKind = 'bold' | 'italic' | 'strike' | 'inline-code' | 'code-block' | 'divider' | 'table' | 'clear';
 export type FormatId = BlockKind | InlineKind | 'link';
 
@@ -271,7 +272,7 @@ export function clearEdit(text: string, from: number, to: number, plain: (line: 
   const block = text.slice(start, end);
   const fenced = FENCED.exec(block);
   let insert: string;
-  if (fenced !== null && fenced[2] !== undefined && closesOnce(block, fenced[2])) {
+  if (fenced?.[2] !== undefined && closesOnce(block, fenced[2])) {
     insert = fenced[3] ?? '';
   } else {
     insert = block
