@@ -1,9 +1,8 @@
-// A note's page: its title, its text through the markdown renderer, and a
-// plain text area that saves through `body.set` until the note editor
-// arrives. Its actions (rename, move, archive or restore, copy link, delete)
+// A note's page: its title and its text in the note editor, saved through
+// `body.set` when the editor loses focus and on every flush. Its actions (rename, move, archive or restore, copy link, delete)
 // each go through the workspace's dispatch, with a toast that offers Undo.
 
-import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { CoreError } from '../../core/types.ts';
 import { EmptyState } from '../../shell/LazyView.tsx';
 import { noteHash } from '../../shell/location.ts';
@@ -11,12 +10,15 @@ import { useWorkspace } from '../../shell/workspaceContext.ts';
 import type { WorkspaceSpace } from '../../shell/workspaceSpace.ts';
 import { Icon } from '../../ui/Icon.tsx';
 import type { MenuItem } from '../../ui/menuModel.ts';
-import { Markdown } from '../Markdown.tsx';
+import { Editor, type EditorHandle } from '../editor/Editor.tsx';
+import { FormatGuide } from '../editor/FormatGuide.tsx';
+import { NoteCounts } from '../editor/NoteCounts.tsx';
+import { inlinePlainText } from '../plainText.ts';
 import { NoteDraft, openNote, type OpenNote, type SaveAnswer } from './noteModel.ts';
 import './notePage.css';
 import { notesActions } from './useNotes.tsx';
 
-const TEXT_ID = 'note-plain-text';
+const STATUS_ID = 'note-body-status';
 
 /** Runs an operation; answers whether it was applied. A refusal shows as the workspace's error toast. */
 async function run(space: WorkspaceSpace, op: string, args: Record<string, unknown>): Promise<boolean> {
@@ -57,13 +59,18 @@ function NoteView({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
   useEffect(() => space.flusher.addHook(() => draft.save()), [space, draft]);
 
   // The heading that repeats the title is shown by the page's own title, not twice.
-  const blocks = useMemo(() => {
-    const answer = core.mdBlocks(state.text);
-    if (!answer.ok) return [];
-    const titled = core.notesStartsWithTitle(state.text, note.title);
-    const first = answer.value[0];
-    return titled.ok && titled.value && first?.type === 'heading' ? answer.value.slice(1) : answer.value;
+  const titled = useMemo(() => {
+    const answer = core.notesStartsWithTitle(state.text, note.title);
+    return answer.ok && answer.value;
   }, [core, state.text, note.title]);
+  const plainLine = useCallback(
+    (line: string) => {
+      const nodes = core.mdInline(line);
+      return nodes.ok ? inlinePlainText(nodes.value) : line;
+    },
+    [core],
+  );
+  const editor = useRef<EditorHandle>(null);
 
   // Every action starts from saved text, so a rename that rewrites the
   // title's heading never meets a stale base.
@@ -132,41 +139,37 @@ function NoteView({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
           </button>
         </p>
       ) : null}
-      <section className="note-reading" aria-label="Note text">
-        {blocks.length === 0 ? (
-          <p className="note-empty">This note has no text yet. Write below to add some.</p>
-        ) : (
-          <Markdown blocks={blocks} readonly />
-        )}
-      </section>
-      <div className="note-plain">
-        <label htmlFor={TEXT_ID}>Text</label>
-        <p className="note-plain-hint" id={`${TEXT_ID}-hint`}>
-          Plain text editing until the editor arrives. Your text is saved when you leave the field.
-        </p>
-        <textarea
-          id={TEXT_ID}
-          value={state.text}
-          spellCheck
-          rows={12}
-          aria-describedby={`${TEXT_ID}-hint${state.error ? ` ${TEXT_ID}-error` : ''}`}
-          aria-invalid={state.error ? true : undefined}
-          onChange={(event) => {
-            draft.edit(event.currentTarget.value);
+      <section className="note-body" aria-label="Note text">
+        <Editor
+          ref={editor}
+          text={state.text}
+          hideLeadingHeading={titled}
+          plainLine={plainLine}
+          onChange={(text) => {
+            draft.edit(text);
           }}
-          onBlur={() => {
-            void draft.save().catch(() => undefined);
+          onFocusChange={(focused) => {
+            if (!focused) void draft.save().catch(() => undefined);
           }}
         />
-        <p className="note-plain-status" aria-live="polite">
+        <p className="note-body-status" id={STATUS_ID} aria-live="polite">
           {state.saving ? 'Saving…' : state.text !== state.saved && !state.error ? 'Not saved yet' : ''}
         </p>
         {state.error ? (
-          <p className="field-error" id={`${TEXT_ID}-error`} role="alert">
+          <p className="field-error" role="alert">
             {state.error} Your text is still here.
           </p>
         ) : null}
-      </div>
+      </section>
+      <footer className="note-footer">
+        <NoteCounts text={state.text} />
+        <FormatGuide
+          noteId={note.id}
+          run={(id) => {
+            editor.current?.format(id);
+          }}
+        />
+      </footer>
     </article>
   );
 }
