@@ -1,6 +1,6 @@
 // The note page and the create sheet in Chromium against the built page, as a
 // new user meets them: a document made by name through the create sheet opens
-// on its page, its text typed in the plain text area is saved when the field
+// on its page, its text typed in the note editor is saved when the editor
 // is left, it is renamed through its page actions (and Ctrl+Z takes the
 // rename back), a duplicate name is refused at the field with the draft kept,
 // and after a reload the note and its text are still there, also in the
@@ -22,6 +22,17 @@ const hashOf = (page: Page) => page.evaluate(() => location.hash);
 const pane = (page: Page) => page.getByRole('region', { name: 'First document pane' });
 const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
 
+/**
+ * The note's source as the editor holds it: with every line selected, every
+ * line is being edited, so nothing is hidden or drawn as a widget.
+ */
+async function editorSource(page: Page): Promise<string> {
+  const body = pane(page).getByRole('textbox', { name: 'Body' });
+  await body.click();
+  await page.keyboard.press('Control+A');
+  return (await body.locator('.cm-line').allTextContents()).join('\n');
+}
+
 /** Makes a document by name through the create sheet, from the documents list. */
 async function createDocument(page: Page, name: string): Promise<void> {
   await pane(page).getByRole('button', { name: 'New document' }).click();
@@ -42,11 +53,14 @@ describe('a note made through the create sheet', () => {
     await pane(page).getByRole('heading', { name: 'Garden plans', level: 1 }).waitFor();
     expect(await sheet(page).count()).toBe(0);
 
-    // Typed text is saved when the field is left, and the reading view shows it rendered.
-    const text = pane(page).getByRole('textbox', { name: 'Text' });
+    // Typed text is saved when the editor is left, and the editor shows it formatted.
+    const text = pane(page).getByRole('textbox', { name: 'Body' });
     await text.fill('# Garden plans\n\nPlant **tulips** in October.');
     await text.press('Tab');
-    await pane(page).getByRole('region', { name: 'Note text' }).locator('strong', { hasText: 'tulips' }).waitFor();
+    await pane(page)
+      .getByRole('region', { name: 'Note text' })
+      .locator('.cm-md-strong', { hasText: 'tulips' })
+      .waitFor();
     await expect.poll(() => pane(page).getByText('Not saved yet').count()).toBe(0);
 
     // Rename through the page actions; the toast offers Undo and Ctrl+Z takes it back.
@@ -59,7 +73,8 @@ describe('a note made through the create sheet', () => {
     await dialog.getByRole('button', { name: 'Save name' }).click();
     await pane(page).getByRole('heading', { name: 'Spring garden', level: 1 }).waitFor();
     await page.getByRole('status').filter({ hasText: 'Renamed to Spring garden' }).waitFor();
-    await page.mouse.click(900, 120);
+    // Focus leaves the editor (whose own Ctrl+Z undoes typing) for the page's title.
+    await pane(page).getByRole('heading', { name: 'Spring garden', level: 1 }).click();
     await page.keyboard.press('Control+Z');
     await pane(page).getByRole('heading', { name: 'Garden plans', level: 1 }).waitFor();
     await page.keyboard.press('Control+Shift+Z');
@@ -69,9 +84,7 @@ describe('a note made through the create sheet', () => {
     await page.getByRole('main', { name: 'Your space' }).waitFor();
     expect(await hashOf(page)).toBe(noteHash);
     await pane(page).getByRole('heading', { name: 'Spring garden', level: 1 }).waitFor();
-    expect(await pane(page).getByRole('textbox', { name: 'Text' }).inputValue()).toBe(
-      '# Spring garden\n\nPlant **tulips** in October.',
-    );
+    expect(await editorSource(page)).toBe('# Spring garden\n\nPlant **tulips** in October.');
 
     // The documents list finds it too, and leads back to its page.
     await page.evaluate(() => {
@@ -175,8 +188,8 @@ describe('screenshots', () => {
         await pane(page)
           .getByRole('heading', { name: `Trip ${theme}`, level: 1 })
           .waitFor();
-        await pane(page).getByRole('textbox', { name: 'Text' }).fill(`# Trip ${theme}\n\n- passport\n- tickets`);
-        await pane(page).getByRole('textbox', { name: 'Text' }).press('Tab');
+        await pane(page).getByRole('textbox', { name: 'Body' }).fill(`# Trip ${theme}\n\n- passport\n- tickets`);
+        await pane(page).getByRole('textbox', { name: 'Body' }).press('Tab');
         await pane(page).getByRole('region', { name: 'Note text' }).getByText('passport').waitFor();
         await page.mouse.move(width - 10, height - 10);
         await page.screenshot({ path: path.join(shots, `note-${size}-${theme}.png`), fullPage: true });
