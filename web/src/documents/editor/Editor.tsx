@@ -124,6 +124,8 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(
   const latest = useRef({ onChange, plainLine, onFocusChange });
   latest.current = { onChange, plainLine, onFocusChange };
   const slots = useRef({ label: new Compartment() });
+  /** The last text handed to `onChange`: when it comes back as the `text` prop there is nothing to replace. */
+  const emitted = useRef<string | null>(null);
 
   const context = useCallback(
     (): FormatContext => ({
@@ -160,7 +162,9 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(
           const own = update.transactions.some((tr) => tr.docChanged && !tr.annotation(outside));
           if (own) {
             setRefusal('');
-            latest.current.onChange?.(update.state.doc.toString());
+            const next = update.state.doc.toString();
+            emitted.current = next;
+            latest.current.onChange?.(next);
           }
           if (update.docChanged || update.selectionSet || update.geometryChanged || update.focusChanged) {
             setTick((n) => n + 1);
@@ -178,17 +182,26 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  // Settings and text that changed after mounting reach the view; those it was made with are already there.
+  const mounted = useRef({ label, hideLeadingHeading, text });
   useEffect(() => {
-    view?.dispatch({ effects: slots.current.label.reconfigure(contentAttributes(label)) });
+    if (!view || mounted.current.label === label) return;
+    mounted.current.label = label;
+    view.dispatch({ effects: slots.current.label.reconfigure(contentAttributes(label)) });
   }, [view, label]);
 
   useEffect(() => {
-    view?.dispatch({ effects: leadingHeadingSlot.reconfigure(hideLeadingFacet.of(hideLeadingHeading)) });
+    if (!view || mounted.current.hideLeadingHeading === hideLeadingHeading) return;
+    mounted.current.hideLeadingHeading = hideLeadingHeading;
+    view.dispatch({ effects: leadingHeadingSlot.reconfigure(hideLeadingFacet.of(hideLeadingHeading)) });
   }, [view, hideLeadingHeading]);
 
   // A text from outside (another window, a recovered draft) replaces the editor's own.
   useEffect(() => {
-    if (view && view.state.doc.toString() !== text) replaceAll(view, text);
+    if (!view || mounted.current.text === text) return;
+    mounted.current.text = text;
+    if (text === emitted.current) return;
+    if (view.state.doc.length !== text.length || view.state.doc.toString() !== text) replaceAll(view, text);
   }, [view, text]);
 
   // Focus anywhere in the editor, its toolbar, menu or link form counts as focus in the editor.
