@@ -17,6 +17,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { Editor, type EditorHandle } from '../../src/documents/editor/Editor.tsx';
 import { benchNote } from '../editorNote.ts';
+import './bench.css';
 
 export interface EditorBenchResult {
   rounds: number;
@@ -100,10 +101,17 @@ async function stroke(handle: EditorHandle): Promise<number> {
 
 /** Median milliseconds of a keystroke in the small and the large note, strokes alternated between them. */
 async function typing(small: string, large: string, strokes: number): Promise<[number, number]> {
+  // Side by side, each scrolling on its own, so that both carets are on screen.
   const holders = [document.createElement('div'), document.createElement('div')];
-  for (const holder of holders) stage.append(holder);
+  for (const holder of holders) {
+    holder.className = 'bench-column';
+    stage.append(holder);
+  }
+  stage.className = 'bench-columns';
   const a = await mountProduct(small, holders[0]);
   const b = await mountProduct(large, holders[1]);
+  for (const { handle } of [a, b]) handle.select(handle.text().length, handle.text().length, true);
+  await nextPaint();
   const times: [number[], number[]] = [[], []];
   for (let i = 0; i < strokes + 5; i++) {
     const first = await stroke(i % 2 === 0 ? a.handle : b.handle);
@@ -115,6 +123,7 @@ async function typing(small: string, large: string, strokes: number): Promise<[n
   a.root.unmount();
   b.root.unmount();
   for (const holder of holders) holder.remove();
+  stage.className = '';
   return [median(times[0]), median(times[1])];
 }
 
