@@ -8,9 +8,8 @@
 //
 // EDITOR_BENCH_ROUNDS sets the number of openings per side (7 by default).
 
-import { rmSync } from 'node:fs';
 import { test } from 'vitest';
-import { buildTestPage, launchBrowser, Servers } from '../e2e/browser.ts';
+import { runBenchPage } from './benchPage.ts';
 import type { EditorBenchResult } from './editor-page/main.tsx';
 
 const ROUNDS = Number(process.env.EDITOR_BENCH_ROUNDS ?? 7);
@@ -44,27 +43,10 @@ function report(result: EditorBenchResult): string {
 }
 
 test('typing and opening in the note editor', async () => {
-  const servers = new Servers();
-  const out = await buildTestPage('bench/editor-page');
-  let browser: Awaited<ReturnType<typeof launchBrowser>> | null = null;
-  try {
-    const baseUrl = await servers.start(out);
-    browser = await launchBrowser({ width: 1000, height: 800 });
-    const page = await browser.context.newPage();
-    const pageErrors: string[] = [];
-    page.on('pageerror', (error) => pageErrors.push(error.message));
-    const devtools = await browser.context.newCDPSession(page);
-    await page.exposeFunction('collectGarbage', async () => {
-      await devtools.send('HeapProfiler.collectGarbage');
-    });
-    await page.goto(baseUrl);
-    await page.getByText('ready').waitFor();
-    const result = await page.evaluate((rounds) => window.editorBench.run(rounds), ROUNDS);
-    if (pageErrors.length > 0) throw new Error(`the page failed: ${pageErrors.join('; ')}`);
-    process.stdout.write(report(result) + '\n');
-  } finally {
-    await browser?.close();
-    servers.stopAll();
-    rmSync(out, { recursive: true, force: true });
-  }
+  const result = await runBenchPage(
+    'bench/editor-page',
+    (page) => page.evaluate((rounds) => window.editorBench.run(rounds), ROUNDS),
+    { width: 1000, height: 800 },
+  );
+  process.stdout.write(report(result) + '\n');
 }, 600_000);
