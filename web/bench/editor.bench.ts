@@ -1,6 +1,6 @@
 // The note editor in Chromium, measured side by side in one page and one run
 // (bench/editor-page/, built into a temporary folder so it never ships):
-// typing a character at the end of a 1 MB note against a 10 KB note in the
+// typing a character into a 1 MB note against a 10 KB note in the
 // product editor, and opening a 1 MB note to its first painted frame in the
 // product editor against a bare CodeMirror view with the same markdown
 // language and no decorations. Prints medians, ratios, goals and whether each

@@ -3,7 +3,7 @@
 // CodeMirror view with the same markdown language and no decorations, side by
 // side in one page, and answers through `window.editorBench`:
 //
-// typing: one character typed at the end of a note of 10 KB and of 1 MB in
+// typing: one character typed into the first paragraph of a note of 10 KB and of 1 MB in
 //   two product editors on the page, strokes alternated between them: the
 //   transaction, the editor's layout pass and the page's reaction to the
 //   change (its React update) until the next task;
@@ -85,14 +85,15 @@ async function mountProduct(text: string, parent: HTMLElement = stage): Promise<
   return { handle: handle.current, root };
 }
 
-/** Milliseconds of typing one character at the end of a mounted editor: transaction, layout, the page's update. */
+/** Milliseconds of typing one character in a mounted editor: transaction, layout, the page's update. */
 async function stroke(handle: EditorHandle): Promise<number> {
   const view = handle.view();
   if (view === null) throw new Error('no view');
   view.focus();
   await nextPaint();
   const start = performance.now();
-  const at = view.state.doc.length;
+  // The end of the first paragraph: on screen in both notes without scrolling.
+  const at = view.state.doc.line(3).to;
   view.dispatch({ changes: { from: at, insert: 'x' }, selection: { anchor: at + 1 }, userEvent: 'input.type' });
   (view as unknown as { measure(): void }).measure();
   await nextTask();
@@ -110,8 +111,6 @@ async function typing(small: string, large: string, strokes: number): Promise<[n
   stage.className = 'bench-columns';
   const a = await mountProduct(small, holders[0]);
   const b = await mountProduct(large, holders[1]);
-  for (const { handle } of [a, b]) handle.select(handle.text().length, handle.text().length, true);
-  await nextPaint();
   const times: [number[], number[]] = [[], []];
   for (let i = 0; i < strokes + 5; i++) {
     const first = await stroke(i % 2 === 0 ? a.handle : b.handle);
