@@ -92,7 +92,7 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   await sidebar.getByRole('link', { name: /^Vault/ }).click();
   await pane.getByRole('heading', { name: 'Vault' }).waitFor();
   await createDocument(page, 'Weekend');
-  const text = pane.getByRole('textbox', { name: 'Text' });
+  const text = pane.getByRole('textbox', { name: 'Body' });
   await text.fill('# Weekend\n\nCheck the [[Packing list]].');
   await text.press('Tab');
   await expect.poll(() => pane.getByText('Not saved yet').count()).toBe(0);

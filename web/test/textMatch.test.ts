@@ -5,12 +5,36 @@ import { countText, firstMatch, highlightPieces, matchRanges } from '../src/docu
 
 describe('matching a query in a text', () => {
   test.each([
-    ['accents and case fold', 'Čebelarstvo in ŽIGA', 'cebelarstvo ziga', [[0, 11], [15, 19]]],
-    ['special letters spell out and map back', 'Straße Đurđa', 'strasse durda', [[0, 6], [7, 12]]],
+    [
+      'accents and case fold',
+      'Čebelarstvo in ŽIGA',
+      'cebelarstvo ziga',
+      [
+        [0, 11],
+        [15, 19],
+      ],
+    ],
+    [
+      'special letters spell out and map back',
+      'Straße Đurđa',
+      'strasse durda',
+      [
+        [0, 6],
+        [7, 12],
+      ],
+    ],
     ['a letter with a combining mark', 'Cafe\u0301 au lait', 'cafe', [[0, 5]]],
     ['touching matches merge', 'abcd', 'ab cd', [[0, 4]]],
     ['overlapping matches merge', 'aaaa', 'aaa', [[0, 4]]],
-    ['every occurrence', 'plan, plan.', 'PLAN', [[0, 4], [6, 10]]],
+    [
+      'every occurrence',
+      'plan, plan.',
+      'PLAN',
+      [
+        [0, 4],
+        [6, 10],
+      ],
+    ],
     ['characters beyond the basic plane keep both halves', 'a😀b 😀', '😀b', [[1, 4]]],
     ['a blank query matches nothing', 'text', '  ', []],
     ['no match', 'text', 'zebra', []],
@@ -38,7 +62,7 @@ describe('counting words and characters', () => {
   test.each([
     ['plain words', 'Hello world', 2, 11],
     ['markdown marks are not words', '# Plan\n\n- [ ] buy **milk**', 3, 26],
-    ['apostrophes, hyphens and underscores stay in a word', 'don’t well-known snake_case it\'s', 4, 32],
+    ['apostrophes, hyphens and underscores stay in a word', "don’t well-known snake_case it's", 4, 32],
     ['a word starts with a letter or digit', '-- 42 _x', 2, 8],
     ['letters of any script', 'Žiga čaka 東京', 3, 12],
     ['code points, not code units', '😀😀 a', 1, 4],

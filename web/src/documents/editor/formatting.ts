@@ -12,7 +12,8 @@ export interface TextEdit {
   head: number;
 }
 
-export type BlockKind = 'text' | 'h1' | 'h2' | 'h3' | 'h4' | 'h5' | 'h6' | 'bullet' | 'numbered' | 'checklist' | 'quote';
+export type BlockKind =
+  'text' | 'h1' | 'h2' | 'h3' | 'h4' | 'h5' | 'h6' | 'bullet' | 'numbered' | 'checklist' | 'quote';
 export type InlineKind = 'bold' | 'italic' | 'strike' | 'inline-code' | 'code-block' | 'divider' | 'table' | 'clear';
 export type FormatId = BlockKind | InlineKind | 'link';
 
@@ -137,17 +138,47 @@ export function blockEdit(text: string, from: number, to: number, kind: BlockKin
   const lines = text.slice(start, end).split('\n');
   const prefix = prefixOf(kind);
   const filled = lines.filter((line) => !BLANK.test(line));
-  const remove = kind === 'text' || filled.every((line) => prefix.test(splitIndent(line)[1]));
+  // On nothing but blank lines the command starts its block on them, so typing can follow.
+  const empty = filled.length === 0 && kind !== 'text';
+  const remove = kind === 'text' || (!empty && filled.every((line) => prefix.test(splitIndent(line)[1])));
   let count = 0;
   const out = lines.map((line) => {
-    if (BLANK.test(line)) return line;
+    if (BLANK.test(line) && !empty) return line;
     if (remove) return stripPrefix(line, prefix);
     const [indent] = splitIndent(line);
     const bare = stripPrefix(line, ANY_BLOCK).slice(indent.length);
     return indent + newPrefix(kind, count++) + bare;
   });
   const insert = out.join('\n');
+  if (from === to) {
+    // A caret stays with the text it was in, so typing goes on where it was.
+    const caret = caretAfter(lines, out, from - start);
+    return { from: start, to: end, insert, anchor: start + caret, head: start + caret };
+  }
   return { from: start, to: end, insert, anchor: start, head: start + insert.length };
+}
+
+/** Where a caret at `offset` in the old lines stands in the new ones: same line, same place in the text after the prefix. */
+function caretAfter(before: readonly string[], after: readonly string[], offset: number): number {
+  let lineStart = 0;
+  let newStart = 0;
+  for (let i = 0; i < before.length; i++) {
+    const old = before[i] ?? '';
+    const next = after[i] ?? '';
+    if (offset <= lineStart + old.length) {
+      let common = 0;
+      while (
+        common < Math.min(old.length, next.length) &&
+        old[old.length - 1 - common] === next[next.length - 1 - common]
+      )
+        common++;
+      const column = offset - lineStart;
+      return newStart + (column >= old.length - common ? next.length - (old.length - column) : next.length - common);
+    }
+    lineStart += old.length + 1;
+    newStart += next.length + 1;
+  }
+  return newStart;
 }
 
 // ---------------------------------------------------------------------------
@@ -271,7 +302,7 @@ export function clearEdit(text: string, from: number, to: number, plain: (line: 
   const block = text.slice(start, end);
   const fenced = FENCED.exec(block);
   let insert: string;
-  if (fenced !== null && fenced[2] !== undefined && closesOnce(block, fenced[2])) {
+  if (fenced?.[2] !== undefined && closesOnce(block, fenced[2])) {
     insert = fenced[3] ?? '';
   } else {
     insert = block

@@ -17,14 +17,7 @@ import {
   type Extension,
   type Range,
 } from '@codemirror/state';
-import {
-  Decoration,
-  EditorView,
-  ViewPlugin,
-  WidgetType,
-  type DecorationSet,
-  type ViewUpdate,
-} from '@codemirror/view';
+import { Decoration, EditorView, ViewPlugin, WidgetType, type DecorationSet, type ViewUpdate } from '@codemirror/view';
 import type { SyntaxNodeRef } from '@lezer/common';
 
 // ---------------------------------------------------------------------------
@@ -147,7 +140,7 @@ function collect(view: EditorView): DecorationSet {
 function decorateNode(state: EditorState, node: SyntaxNodeRef, found: Range<Decoration>[]): void {
   const level = headingLevel(node.name);
   if (level > 0) {
-    for (let pos = node.from; pos <= node.to; ) {
+    for (let pos = node.from; pos <= node.to;) {
       const at = state.doc.lineAt(pos);
       found.push((HEADING_LINES[level - 1] ?? QUOTE_LINE).range(at.from));
       pos = at.to + 1;
@@ -177,7 +170,7 @@ function decorateNode(state: EditorState, node: SyntaxNodeRef, found: Range<Deco
       return;
     }
     case 'Blockquote': {
-      for (let pos = node.from; pos <= node.to; ) {
+      for (let pos = node.from; pos <= node.to;) {
         const at = state.doc.lineAt(pos);
         found.push((touched(state, at.from, at.to) ? QUOTE_LINE : QUOTE_QUIET).range(at.from));
         pos = at.to + 1;

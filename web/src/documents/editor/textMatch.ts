@@ -34,7 +34,7 @@ export function foldWithMap(text: string): { folded: string; map: Int32Array } {
   const parts: string[] = [];
   const map = new Int32Array(text.length * 3 + 1);
   let length = 0;
-  for (let i = 0; i < text.length; ) {
+  for (let i = 0; i < text.length;) {
     const code = text.codePointAt(i) ?? 0;
     const width = code > 0xffff ? 2 : 1;
     const folded = foldChar(text.slice(i, i + width));
@@ -109,8 +109,7 @@ const WORD = /[\p{L}\p{N}][\p{L}\p{N}_’'-]*/gu;
 /** Words and characters (code points) of a note's text, attachment lines left out. */
 export function countText(text: string): { words: number; characters: number } {
   const prose = text.includes('![[quarn-attachment:') ? text.replace(ATTACHMENT_LINE, '') : text;
-  let words = 0;
-  for (const _ of prose.matchAll(WORD)) words++;
+  const words = prose.match(WORD)?.length ?? 0;
   let characters = prose.length;
   for (let i = 0; i < prose.length; i++) {
     const code = prose.charCodeAt(i);

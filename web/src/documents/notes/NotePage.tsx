@@ -5,7 +5,7 @@
 // dispatch with a toast that offers Undo.
 
 import { keymap, EditorView } from '@codemirror/view';
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { VaultRecord } from '../../core/vault.ts';
 import { EmptyState } from '../../shell/LazyView.tsx';
 import { noteHash } from '../../shell/location.ts';
@@ -18,6 +18,9 @@ import { windowDrafts } from '../drafts/windowDrafts.ts';
 import '../editor/adoptedStyles.ts';
 import { noteCompletion, type CompletionDeps } from '../editor/completion.ts';
 import { Editor, type EditorHandle } from '../editor/Editor.tsx';
+import { FormatGuide } from '../editor/FormatGuide.tsx';
+import { NoteCounts } from '../editor/NoteCounts.tsx';
+import { inlinePlainText } from '../plainText.ts';
 import { openNote, storedTitle, type OpenNote } from './noteModel.ts';
 import './notePage.css';
 import { pastedTitle, TitleDraft } from './titleField.ts';
@@ -163,6 +166,18 @@ function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
   const [initial] = useState(() => body.initialText());
   const view = useSyncExternalStore(body.subscribe, body.getSnapshot);
   const editor = useRef<EditorHandle>(null);
+  // The text on screen, for the counts and the hidden leading heading.
+  const [text, setText] = useState(initial);
+  // The heading that repeats the title is shown by the page's own title, not twice.
+  const titled = useMemo(() => deps.startsWithTitle(text, note.title), [deps, text, note.title]);
+  const core = space.coreClient;
+  const plainLine = useCallback(
+    (line: string) => {
+      const nodes = core.mdInline(line);
+      return nodes.ok ? inlinePlainText(nodes.value) : line;
+    },
+    [core],
+  );
   const extensions = useMemo(
     () => [
       noteCompletion(completionDeps(space)),
@@ -196,7 +211,10 @@ function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
 
   useEffect(() => {
     body.attach({
-      setText: (text) => editor.current?.replaceText(text),
+      setText: (next) => {
+        editor.current?.replaceText(next);
+        setText(next);
+      },
       focus: (at) => {
         const handle = editor.current;
         if (!handle) return;
@@ -226,8 +244,11 @@ function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
         ref={editor}
         text={initial}
         label="Body"
-        onChange={(text) => {
-          body.edit(text);
+        hideLeadingHeading={titled}
+        plainLine={plainLine}
+        onChange={(next) => {
+          body.edit(next);
+          setText(next);
         }}
         extensions={extensions}
       />
@@ -277,6 +298,15 @@ function NoteBody({ space, note }: { space: WorkspaceSpace; note: OpenNote }) {
           <p className="note-save-reason">{view.error}</p>
         </div>
       ) : null}
+      <footer className="note-footer">
+        <NoteCounts text={text} />
+        <FormatGuide
+          noteId={note.id}
+          run={(id) => {
+            editor.current?.format(id);
+          }}
+        />
+      </footer>
     </section>
   );
 }
