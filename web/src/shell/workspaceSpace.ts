@@ -211,6 +211,9 @@ export class WorkspaceSpace {
       refresh: () => this.backend.refresh(),
       whenReady: () => this.whenReady(),
       saveTheme: (theme) => this.saveTheme(theme),
+      notify: (text, name) => {
+        this.overlays.toasts.toast(text, name === undefined ? {} : { name });
+      },
       showSettings: () => this.showSettings(),
       closeSettings: () => {
         this.closeSettings();
