@@ -36,9 +36,11 @@ constexpr std::string_view kChromeScript = R"JS(function mountQuarnTitlebar(appN
     svg.appendChild(path);
     return svg;
   };
+  // The page's own tooltips (any element with data-tooltip) rather than the
+  // platform's, which leave an unpainted rectangle behind when they close.
   const label = (element, text) => {
     element.setAttribute('aria-label', text);
-    element.title = text;
+    element.setAttribute('data-tooltip', text);
   };
   const button = (text, iconName, onClick) => {
     const element = document.createElement('button');

@@ -63,6 +63,48 @@ describe('start-up', () => {
   });
 });
 
+describe('the rail', () => {
+  test('each rail control’s tooltip opens beside the rail and covers no neighbouring control', async () => {
+    const { page, errors } = await openWorkspace();
+    const rail = page.getByRole('navigation', { name: 'Application tools' });
+    const controls = rail.locator('.tool');
+    const boxes = await controls.evaluateAll((elements) =>
+      elements.map((element) => {
+        const box = element.getBoundingClientRect();
+        return { left: box.left, right: box.right, top: box.top, bottom: box.bottom };
+      }),
+    );
+    expect(boxes.length).toBeGreaterThanOrEqual(5);
+    const tooltip = page.getByRole('tooltip');
+    for (let i = 0; i < boxes.length; i++) {
+      const control = controls.nth(i);
+      await control.hover();
+      const text = await control.getAttribute('data-tooltip');
+      await expect.poll(() => tooltip.textContent().catch(() => null)).toContain(text);
+      const tip = await tooltip.boundingBox();
+      if (tip === null) throw new Error('the tooltip has no box');
+      const own = boxes[i];
+      if (own === undefined) throw new Error('no box');
+      // Beside its control: to its right, overlapping its height.
+      expect(tip.x).toBeGreaterThanOrEqual(own.right);
+      expect(tip.y).toBeLessThan(own.bottom);
+      expect(tip.y + tip.height).toBeGreaterThan(own.top);
+      const covered = boxes.filter(
+        (box, j) =>
+          j !== i &&
+          tip.x < box.right &&
+          tip.x + tip.width > box.left &&
+          tip.y < box.bottom &&
+          tip.y + tip.height > box.top,
+      );
+      expect(covered, `the tooltip of ${String(text)}`).toEqual([]);
+      if (i === 0) await page.screenshot({ path: path.join(shots, 'rail-tooltip-light.png') });
+    }
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('a phone-sized window', () => {
   test('starts without the folder sidebar and opens it over the pane from the rail', async () => {
     const { page, errors } = await openWorkspace('', { width: 760, height: 720 });

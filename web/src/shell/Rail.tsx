@@ -20,7 +20,7 @@ export function Rail({ space, vault, view, hash, sidebarShown, onToggleSidebar }
   const entries = space.registry.navEntries();
   const path = hash.split('?')[0] ?? hash;
   return (
-    <nav className="rail" aria-label="Application tools" data-region="rail">
+    <nav className="rail" aria-label="Application tools" data-region="rail" data-tooltip-side="end">
       <button
         type="button"
         className="tool"

@@ -9,6 +9,7 @@
 // asks for stands in for the restore dialog until it is answered.
 
 import { useSyncExternalStore, type ReactNode } from 'react';
+import { TooltipHost } from '../ui/TooltipHost.tsx';
 import { PassphrasePrompt } from './PassphrasePrompt.tsx';
 import { RestoreDialog } from './RestoreDialog.tsx';
 import { UnlockScreen } from './UnlockScreen.tsx';
@@ -109,6 +110,9 @@ export function VaultApp({ vault, workspace }: { vault: VaultWindow; workspace: 
           </div>
         </div>
       ) : null}
+      {/* The workspace brings its own tooltips; the locked screens (and the
+          desktop title bar over them) use these. */}
+      {view.unlocked ? null : <TooltipHost />}
       {view.restoreOpen ? (
         <RestoreDialog
           busy={view.busy}
