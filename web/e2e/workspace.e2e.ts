@@ -125,6 +125,43 @@ describe('a phone-sized window', () => {
     await page.close();
   });
 
+  test('picking a folder in the sidebar closes it over the result', async () => {
+    const { page, errors } = await openWorkspace('', { width: 390, height: 720 });
+    const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
+    await page
+      .getByRole('navigation', { name: 'Application tools' })
+      .getByRole('button', { name: 'Show sidebar' })
+      .click();
+    await sidebar.getByRole('button', { name: 'Folders' }).click();
+    await sidebar.getByRole('link', { name: /^Vault/ }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    await expect.poll(() => sidebar.count()).toBe(0);
+    expect(await firstPane(page).getByRole('heading', { level: 1 }).textContent()).toBe('Vault');
+
+    // The same through the folder's menu: "Open" leaves the library for the folder.
+    await page.evaluate(() => {
+      location.hash = '#/notes?library=all';
+    });
+    await expect.poll(() => firstPane(page).getByRole('heading', { level: 1 }).textContent()).toBe('All documents');
+    await page
+      .getByRole('navigation', { name: 'Application tools' })
+      .getByRole('button', { name: 'Show sidebar' })
+      .click();
+    await sidebar.getByRole('button', { name: 'Folders' }).click();
+    await sidebar.getByRole('button', { name: 'Actions for folder Vault' }).click();
+    await page.getByRole('menuitem', { name: 'Open' }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    await expect.poll(() => sidebar.count()).toBe(0);
+    for (const theme of ['light', 'dark']) {
+      await page.evaluate((name) => {
+        document.documentElement.dataset.theme = name;
+      }, theme);
+      await page.screenshot({ path: path.join(shots, `phone-folder-${theme}.png`) });
+    }
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
   test('a window narrowed to phone size keeps a shown sidebar open, over the pane', async () => {
     const { page } = await openWorkspace();
     const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
