@@ -151,7 +151,7 @@ describe('first start and protection', () => {
   test('a new device opens a vault without a prompt and keeps its key on the device', async () => {
     const { page, errors } = await openFresh();
     await workspace(page).waitFor();
-    expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
+    expect(await page.getByTestId('vault-count').getAttribute('data-bodies')).toBe('0');
     expect(await page.getByLabel('Passphrase', { exact: true }).count()).toBe(0);
     const stored = await storedValues(page);
     expect(Object.keys(stored).sort()).toEqual(['current', 'device-access']);

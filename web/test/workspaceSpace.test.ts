@@ -156,10 +156,46 @@ describe('the settings page', () => {
     await space.handle.showSettings();
     expect(space.getSnapshot().settingsShown).toBe(true);
     escape();
-    expect(space.getSnapshot().settingsShown).toBe(false);
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(false);
+    });
     // Flushing blurred the button; it still gets the focus back.
     expect(document.activeElement).toBe(button);
     button.remove();
+  });
+
+  test('takes a history entry of its own: leaving it goes back to the view it was opened from, no further', async () => {
+    const { space } = open('#/notes');
+    space.router.go('#/notes/f/notes-inbox');
+    await space.handle.showSettings();
+    expect(location.hash).toBe('#/settings');
+    expect(space.router.state.canBack).toBe(true);
+    // The webview's own Back (a mouse button, a key) closes the page on the view it covered.
+    history.back();
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(false);
+    });
+    expect(location.hash).toBe('#/notes/f/notes-inbox');
+
+    // The page's own way out does the same.
+    await space.handle.showSettings();
+    space.handle.closeSettings();
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(false);
+    });
+    expect(location.hash).toBe('#/notes/f/notes-inbox');
+  });
+
+  test('its address opens it; leaving it as the window’s first entry leads to the Notes page', async () => {
+    const { space } = open('#/settings');
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(true);
+    });
+    expect(space.router.state.canBack).toBe(false);
+    space.handle.closeSettings();
+    expect(space.getSnapshot().settingsShown).toBe(false);
+    expect(location.hash).toBe('#/notes');
+    expect(space.router.state.canBack).toBe(false);
   });
 
   test('a failing save keeps it closed and shows the failure as a toast', async () => {

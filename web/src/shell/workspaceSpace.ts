@@ -50,6 +50,13 @@ function messageOf(reason: unknown): string {
   return reason instanceof Error ? reason.message : typeof reason === 'string' ? reason : '';
 }
 
+/**
+ * The settings page's own address. Showing the page adds a history entry for
+ * it, so the webview's Back leaves the page for the view the owner was on
+ * (and no further), and the address opens the page.
+ */
+export const SETTINGS_HASH = '#/settings';
+
 /** Routes that stand for the default view and lead to the Notes page. */
 function isStartHash(hash: string): boolean {
   return hash === '' || hash === '#' || hash === '#/' || hash === '#/inbox';
@@ -270,11 +277,16 @@ export class WorkspaceSpace {
         }
         if (hash !== lastHash) {
           lastHash = hash;
-          if (this.view.settingsShown) this.closeSettings();
+          if (loc.route.kind === 'settings') {
+            if (!this.view.settingsShown) void this.showSettings();
+          } else if (this.view.settingsShown) {
+            this.hideSettings();
+          }
         }
         this.publishBack();
       }),
     );
+    if (router.state.loc.route.kind === 'settings') void this.showSettings();
 
     this.now.start();
     router.setToday(this.now.getSnapshot().today);
@@ -375,6 +387,7 @@ export class WorkspaceSpace {
       this.settingsOpening = false;
     }
     this.set({ settingsShown: true });
+    if (this.router.state.loc.route.kind !== 'settings') this.router.go(SETTINGS_HASH);
     this.publishBack();
   }
 
@@ -399,8 +412,25 @@ export class WorkspaceSpace {
     if (this.view.details !== shown) this.set({ details: shown });
   }
 
-  /** Hides the settings page and gives focus back to where it was, or to the first pane. */
+  /**
+   * Leaves the settings page for the view it was opened from: back over the
+   * page's own history entry (the route listener then hides it), or, when
+   * the page was the window's first entry, on to the Notes page.
+   */
   closeSettings(): void {
+    if (!this.view.settingsShown) return;
+    const { loc, canBack } = this.router.state;
+    if (loc.route.kind !== 'settings') {
+      this.hideSettings();
+    } else if (canBack) {
+      this.router.back();
+    } else {
+      this.router.go('#/notes', { replace: true });
+    }
+  }
+
+  /** Hides the settings page and gives focus back to where it was, or to the first pane. */
+  private hideSettings(): void {
     if (!this.view.settingsShown) return;
     this.set({ settingsShown: false });
     this.publishBack();
