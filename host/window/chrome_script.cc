@@ -219,6 +219,13 @@ constexpr std::string_view kChromeStyleSheet = R"CSS(:root {
   display: flex;
   flex: none;
 }
+/* A modal dialog's backdrop covers the title bar, so Back and Forward cannot
+   act behind it; the window can still be moved, sized and closed. */
+.quarn-titlebar-drag,
+.quarn-window-controls {
+  position: relative;
+  z-index: var(--quarn-titlebar-z);
+}
 .quarn-window-button {
   display: inline-flex;
   align-items: center;

@@ -265,6 +265,27 @@ test('switches, input borders and focus rings keep 3:1 in both themes and with m
   await page.close();
 });
 
+test('the opening screen waits for the interface face, so its text never shows in a fallback face', async () => {
+  const url = await servers.start(dist);
+  const page = await browser.context.newPage();
+  // The core is held back, so the opening screen stays up.
+  let release: () => void = () => undefined;
+  const held = new Promise<void>((resolve) => {
+    release = resolve;
+  });
+  await page.route('**/*.wasm', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(url);
+  const opening = page.getByRole('status').filter({ hasText: 'Opening document window…' });
+  await opening.waitFor();
+  expect(await page.evaluate(() => document.fonts.check('400 13px Inter'))).toBe(true);
+  release();
+  await page.getByRole('main', { name: 'Your space' }).waitFor();
+  await page.close();
+});
+
 test('Inter is drawn from the page’s own font files', async () => {
   const { page, requests } = await settingsPage();
   const faces = await page.evaluate(async () => {
