@@ -245,3 +245,28 @@ describe('the title bar', () => {
     expect(last()?.canForward).toBe(false);
   });
 });
+
+describe('downloads reported by the desktop host', () => {
+  test.each([
+    [
+      { ok: true, name: 'vantu-folian-2026-03-01.quarn', folder: '/home/ana/Downloads' },
+      ['Saved vantu-folian-2026-03-01.quarn in /home/ana/Downloads', undefined],
+    ],
+    [
+      { ok: false, name: 'vantu-folian-2026-03-01.quarn', error: 'No space left on device' },
+      ['Could not save vantu-folian-2026-03-01.quarn: No space left on device', 'error'],
+    ],
+    [{ ok: false, name: '', error: 'Cancelled' }, ['Could not save the download: Cancelled', 'error']],
+  ])('%j shows as a toast', (detail, expected) => {
+    const { space } = open();
+    window.dispatchEvent(new CustomEvent('quarn-download', { detail }));
+    expect(space.overlays.toasts.list().map((t) => [t.text, t.tone])).toEqual([expected]);
+  });
+
+  test('a report of another shape shows nothing', () => {
+    const { space } = open();
+    window.dispatchEvent(new CustomEvent('quarn-download', { detail: { ok: true, name: 'x' } }));
+    window.dispatchEvent(new CustomEvent('quarn-download', { detail: { ok: true, name: 'x', folder: '/d' } }));
+    expect(space.overlays.toasts.list().map((t) => t.text)).toEqual(['Saved x in /d']);
+  });
+});

@@ -57,6 +57,25 @@ function messageOf(reason: unknown): string {
  */
 export const SETTINGS_HASH = '#/settings';
 
+/** What the desktop host reports when a download has arrived, or has not. */
+export type DownloadReport =
+  | { readonly ok: true; readonly name: string; readonly folder: string }
+  | { readonly ok: false; readonly name: string; readonly error: string };
+
+/** The toast for a finished download: where the file went, or why it did not arrive. */
+export function downloadToast(report: DownloadReport): { text: string; name: string; error: boolean } {
+  if (report.ok) return { text: `Saved ${report.name} in ${report.folder}`, name: report.name, error: false };
+  const what = report.name === '' ? 'the download' : report.name;
+  return { text: `Could not save ${what}: ${report.error}`, name: report.name, error: true };
+}
+
+function isDownloadReport(detail: unknown): detail is DownloadReport {
+  if (typeof detail !== 'object' || detail === null) return false;
+  const { ok, name, folder, error } = detail as Record<string, unknown>;
+  if (typeof name !== 'string') return false;
+  return ok === true ? typeof folder === 'string' : ok === false && typeof error === 'string';
+}
+
 /** Routes that stand for the default view and lead to the Notes page. */
 function isStartHash(hash: string): boolean {
   return hash === '' || hash === '#' || hash === '#/' || hash === '#/inbox';
@@ -339,6 +358,21 @@ export class WorkspaceSpace {
     win.document.addEventListener('click', followLink);
     stops.push(() => {
       win.document.removeEventListener('click', followLink);
+    });
+
+    // The desktop host reports where each download went (a backup, an attachment).
+    const onDownload = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (!isDownloadReport(detail)) return;
+      const shown = downloadToast(detail);
+      this.overlays.toasts.toast(shown.text, {
+        ...(shown.name === '' ? {} : { name: shown.name }),
+        ...(shown.error ? { tone: 'error' as const } : {}),
+      });
+    };
+    win.addEventListener('quarn-download', onDownload);
+    stops.push(() => {
+      win.removeEventListener('quarn-download', onDownload);
     });
 
     const suppressDrop = (event: DragEvent) => {
