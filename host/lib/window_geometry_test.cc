@@ -50,8 +50,8 @@ TEST_P(PlaceOnScreens, KeepsTheFrameVisible) {
   auto placed = placeOnScreens(c.kept, c.areas, 340, 520);
   ASSERT_EQ(placed.has_value(), c.placed.has_value());
   if (placed) {
-    EXPECT_TRUE(*placed == *c.placed) << placed->x << "," << placed->y << " " << placed->width
-                                      << "x" << placed->height;
+    EXPECT_TRUE(*placed == *c.placed)
+        << placed->x << "," << placed->y << " " << placed->width << "x" << placed->height;
   }
 }
 
@@ -62,18 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlaceOnScreens,
     testing::Values(
         PlaceCase{"inside_stays", {100, 80, 900, 600}, {kLaptop}, Rect{100, 80, 900, 600}},
-        PlaceCase{"hanging_off_the_right_moves_in", {800, 300, 900, 600}, {kLaptop},
+        PlaceCase{"hanging_off_the_right_moves_in",
+                  {800, 300, 900, 600},
+                  {kLaptop},
                   Rect{380, 200, 900, 600}},
-        PlaceCase{"above_the_top_moves_down", {100, -50, 900, 600}, {kLaptop},
-                  Rect{100, 0, 900, 600}},
-        PlaceCase{"larger_than_the_screen_shrinks", {0, 0, 3000, 2000}, {kLaptop},
-                  Rect{0, 0, 1280, 800}},
-        PlaceCase{"smaller_than_the_minimum_grows", {10, 10, 100, 100}, {kLaptop},
+        PlaceCase{
+            "above_the_top_moves_down", {100, -50, 900, 600}, {kLaptop}, Rect{100, 0, 900, 600}},
+        PlaceCase{
+            "larger_than_the_screen_shrinks", {0, 0, 3000, 2000}, {kLaptop}, Rect{0, 0, 1280, 800}},
+        PlaceCase{"smaller_than_the_minimum_grows",
+                  {10, 10, 100, 100},
+                  {kLaptop},
                   Rect{10, 10, 340, 520}},
-        PlaceCase{"on_a_screen_now_gone_centres_on_the_first", {3500, 100, 800, 600}, {kLaptop},
+        PlaceCase{"on_a_screen_now_gone_centres_on_the_first",
+                  {3500, 100, 800, 600},
+                  {kLaptop},
                   Rect{240, 100, 800, 600}},
-        PlaceCase{"keeps_to_the_screen_it_is_mostly_on", {1200, 100, 800, 600},
-                  {kLaptop, kRight}, Rect{1280, 100, 800, 600}},
+        PlaceCase{"keeps_to_the_screen_it_is_mostly_on",
+                  {1200, 100, 800, 600},
+                  {kLaptop, kRight},
+                  Rect{1280, 100, 800, 600}},
         PlaceCase{"no_screens", {0, 0, 800, 600}, {}, std::nullopt}),
     [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 

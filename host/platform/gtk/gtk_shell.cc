@@ -228,8 +228,8 @@ class GtkHostWindow : public HostWindow {
     auto* self = static_cast<GtkHostWindow*>(data);
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(self->window_));
     GdkWindowState state = gdk == nullptr ? GdkWindowState(0) : gdk_window_get_state(gdk);
-    if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN |
-                 GDK_WINDOW_STATE_ICONIFIED)) {
+    if (state &
+        (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED)) {
       return FALSE;
     }
     gint x = 0, y = 0, width = 0, height = 0;
@@ -491,10 +491,11 @@ void onDownloadFinished(WebKitDownload* download, gpointer) {
       failure == nullptr
           ? json::Value::object({{"ok", true}, {"name", name}, {"folder", folder}})
           : json::Value::object({{"ok", false}, {"name", name}, {"error", std::string(failure)}});
-  std::string script = "window.dispatchEvent(new CustomEvent('quarn-download', {detail: " +
-                       json::write(detail) + "}));";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  std::string script =
+      "window.dispatchEvent(new CustomEvent('quarn-download', {detail: " + json::write(detail) +
+      "}));";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
