@@ -350,7 +350,8 @@ describe('backups', () => {
     await page.getByRole('button', { name: 'Unlock your space' }).waitFor();
     expect((await storedValues(page)).current).toBe(backup);
     await unlockWith(page, PASSPHRASE);
-    await workspace(page).waitFor();
+    // The window opens again on the settings page it locked from.
+    await page.getByRole('region', { name: 'Settings' }).waitFor();
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
     await page.close();
   });
@@ -421,8 +422,9 @@ describe('backups', () => {
     await restore.click();
     await answerPrompt(page, 'Choose a backup passphrase', BACKUP_PASSPHRASE);
     await before;
-    // Protection was off, so the restored vault opens by itself after the reload.
-    await workspace(page).waitFor();
+    // Protection was off, so the restored vault opens by itself after the reload,
+    // on the settings page it was restored from.
+    await page.getByRole('region', { name: 'Settings' }).waitFor();
     const stored = await storedValues(page);
     expect(stored.current).toBe(backup);
     expect(Object.keys(stored).sort()).toEqual(['current', 'device-access']);
