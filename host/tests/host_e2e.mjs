@@ -461,6 +461,9 @@ async function checkPlatform(work) {
   );
 
   const downloads = path.join(work, 'home', 'Downloads');
+  // The host reports each finished download to the page that started it.
+  await run(`window.__downloadReports = [];
+             window.addEventListener('quarn-download', (event) => window.__downloadReports.push(event.detail));`);
   for (let i = 0; i < 2; i++) {
     await run(`
       const link = document.createElement('a');
@@ -476,6 +479,58 @@ async function checkPlatform(work) {
     'downloads go to the download folder and never overwrite',
     JSON.stringify(saved.sort()) === JSON.stringify(['vantu-folian-e2e (2).quarn', 'vantu-folian-e2e.quarn']),
     saved,
+  );
+  const reports = await waitFor('the download reports', async () => {
+    const seen = await run('return window.__downloadReports;');
+    return seen.length === 2 ? seen : null;
+  }).catch(() => run('return window.__downloadReports;'));
+  const reported = reports.map((report) => `${String(report.ok)} ${report.name} ${report.folder}`);
+  check(
+    'each finished download is reported to the page with its file and folder',
+    JSON.stringify(reported) ===
+      JSON.stringify([`true vantu-folian-e2e.quarn ${downloads}`, `true vantu-folian-e2e (2).quarn ${downloads}`]),
+    reports,
+  );
+  const toast = await waitFor('the download toast', () =>
+    run(`return [...document.querySelectorAll('.toast')].map((t) => t.textContent).join(' | ') || null;`),
+  ).catch(() => null);
+  check(
+    'the workspace shows where the file went',
+    typeof toast === 'string' && toast.includes(`Saved vantu-folian-e2e.quarn in ${downloads}`),
+    toast,
+  );
+}
+
+// The main window's size and maximised state are left before a restart and found after it.
+const KEPT_SIZE = { width: 900, height: 640 };
+const windowRect = () => wd('GET', `/session/${driver.session}/window/rect`);
+
+async function leaveGeometry() {
+  await wd('POST', `/session/${driver.session}/window/rect`, KEPT_SIZE).catch(() => null);
+  const rect = await waitFor('the new size', async () => {
+    const now = await windowRect();
+    return now.width === KEPT_SIZE.width && now.height === KEPT_SIZE.height ? now : null;
+  }).catch(() => windowRect());
+  check('the main window takes the size it is given', rect.width === KEPT_SIZE.width, rect);
+  const maximized = await invoke('quarn_window', { action: 'toggle-maximize' });
+  check('the main window is maximized before the restart', maximized.ok && maximized.value.maximized, maximized);
+}
+
+async function checkGeometryKept() {
+  const state = await waitFor('the kept maximized state', async () => {
+    const reply = await invoke('quarn_window', { action: 'state' });
+    return reply.ok && reply.value.maximized ? reply : null;
+  }).catch(() => null);
+  check('after a restart the main window is maximized again', state !== null, state);
+  await invoke('quarn_window', { action: 'toggle-maximize' });
+  const rect = await waitFor('the kept size', async () => {
+    const now = await windowRect();
+    return now.width === KEPT_SIZE.width && now.height === KEPT_SIZE.height ? now : null;
+  }).catch(() => windowRect());
+  check(
+    'restored, it has the size it was left with, on the screen',
+    rect.width === KEPT_SIZE.width && rect.height === KEPT_SIZE.height && rect.x >= 0 && rect.y >= 0,
+    rect,
   );
 }
 
@@ -537,6 +592,7 @@ async function main() {
     await checkPlatform(work);
     check('a value is stored in the web storage', (await writeStored('kept')) === 'written');
     await checkNoteWindows();
+    await leaveGeometry();
     check('closing every window through its page ends the host', await closeAllWindows());
     await wd('DELETE', `/session/${driver.session}`).catch(() => null);
     driver.session = '';
@@ -544,6 +600,7 @@ async function main() {
     await newSession(work);
     const kept = await readStored();
     check('the web storage survives a restart', kept === 'kept', kept);
+    await checkGeometryKept();
     // Late in the run: the driver's refused navigation can leave its window bookkeeping behind,
     // which the note-window checks rely on.
     await checkLoopbackPage();

@@ -36,9 +36,11 @@ constexpr std::string_view kChromeScript = R"JS(function mountQuarnTitlebar(appN
     svg.appendChild(path);
     return svg;
   };
+  // The page's own tooltips (any element with data-tooltip) rather than the
+  // platform's, which leave an unpainted rectangle behind when they close.
   const label = (element, text) => {
     element.setAttribute('aria-label', text);
-    element.title = text;
+    element.setAttribute('data-tooltip', text);
   };
   const button = (text, iconName, onClick) => {
     const element = document.createElement('button');
@@ -216,6 +218,13 @@ constexpr std::string_view kChromeStyleSheet = R"CSS(:root {
 .quarn-window-controls {
   display: flex;
   flex: none;
+}
+/* A modal dialog's backdrop covers the title bar, so Back and Forward cannot
+   act behind it; the window can still be moved, sized and closed. */
+.quarn-titlebar-drag,
+.quarn-window-controls {
+  position: relative;
+  z-index: var(--quarn-titlebar-z);
 }
 .quarn-window-button {
   display: inline-flex;

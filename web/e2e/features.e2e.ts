@@ -38,9 +38,9 @@ const recordCount = async (page: Page) => {
   await page.evaluate(() => {
     location.hash = '#/notes';
   });
-  const text = (await page.getByTestId('record-count').textContent()) ?? '';
+  const records = await page.getByTestId('vault-count').getAttribute('data-records');
   await page.goBack();
-  return Number(/^(\d+) records?/.exec(text)?.[1]);
+  return Number(records);
 };
 const focusedText = (page: Page) =>
   page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent);

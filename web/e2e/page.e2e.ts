@@ -87,7 +87,7 @@ test('the page loads the core under its policy and opens a vault', async () => {
 
   // A first start opens a new vault, which needs the core, Web Crypto and IndexedDB.
   await page.getByRole('main', { name: 'Your space' }).waitFor();
-  expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
+  expect(await page.getByTestId('vault-count').getAttribute('data-bodies')).toBe('0');
   expect(await page.title()).toBe('Vantu Folian');
 
   await page.screenshot({ path: path.join(shots, 'ready.png') });

@@ -170,6 +170,122 @@ test('more contrast darkens the muted text and borders', async () => {
   await page.close();
 });
 
+/**
+ * Contrast ratios of the controls on the settings page against what they stand
+ * on, from computed colours: the switch's track while off, the borders of a
+ * select and of a text input, and the ring of the focused control.
+ */
+function controlContrasts(page: Page) {
+  return page.evaluate(() => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 1;
+    canvas.height = 1;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    if (context === null) throw new Error('no canvas');
+    /** [r, g, b, a] of any CSS colour, as the browser resolves it. */
+    const rgba = (colour: string): number[] => {
+      context.clearRect(0, 0, 1, 1);
+      context.fillStyle = colour;
+      context.fillRect(0, 0, 1, 1);
+      const [r = 0, g = 0, b = 0, a = 0] = context.getImageData(0, 0, 1, 1).data;
+      return [r, g, b, a / 255];
+    };
+    const over = (top: number[], below: number[]) =>
+      [0, 1, 2].map((i) => (top[i] ?? 0) * (top[3] ?? 1) + (below[i] ?? 0) * (1 - (top[3] ?? 1)));
+    /** The opaque colour behind `element`: its ancestors' backgrounds laid over each other. */
+    const behind = (element: Element | null): number[] => {
+      const layers: number[][] = [];
+      for (let at = element; at !== null; at = at.parentElement) {
+        const colour = rgba(getComputedStyle(at).backgroundColor);
+        if ((colour[3] ?? 0) > 0) layers.push(colour);
+        if ((colour[3] ?? 0) === 1) break;
+      }
+      return layers.reduceRight<number[]>((below, top) => over(top, below), [255, 255, 255]);
+    };
+    const luminance = (rgb: number[]) => {
+      const [r = 0, g = 0, b = 0] = rgb.map((v) => {
+        const c = v / 255;
+        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ratio = (colour: string, element: Element) => {
+      const ground = behind(element.parentElement);
+      const a = luminance(over(rgba(colour), ground));
+      const b = luminance(ground);
+      return Math.round(((Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)) * 100) / 100;
+    };
+    const find = (selector: string) => {
+      const element = document.querySelector(selector);
+      if (element === null) throw new Error(`no ${selector}`);
+      return element;
+    };
+    const toggle = find('[role="switch"]:not(:checked)');
+    const select = find('.settings select');
+    const input = find('.settings-section .input');
+    const focused = document.activeElement ?? document.body;
+    return {
+      switchOff: ratio(getComputedStyle(toggle).backgroundColor, toggle),
+      selectBorder: ratio(getComputedStyle(select).borderTopColor, select),
+      inputBorder: ratio(getComputedStyle(input).borderTopColor, input),
+      focusRing: ratio(getComputedStyle(focused).outlineColor, focused),
+    };
+  });
+}
+
+test('switches, input borders and focus rings keep 3:1 in both themes and with more contrast', async () => {
+  const { page } = await settingsPage();
+  // A text input as the workspace draws them, among the settings' controls.
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.className = 'input';
+    document.querySelector('.settings-section')?.append(input);
+  });
+  // Keyboard focus on the password switch, so its ring shows.
+  const toggle = page.getByRole('switch', { name: 'Password protection' });
+  await toggle.focus();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Tab');
+  await expect.poll(() => toggle.evaluate((element) => element.matches(':focus-visible'))).toBe(true);
+  const found: Record<string, Record<string, number>> = {};
+  for (const contrast of ['no-preference', 'more'] as const) {
+    await page.emulateMedia({ contrast });
+    for (const theme of ['light', 'dark']) {
+      await page.evaluate((name) => {
+        document.documentElement.dataset.theme = name;
+      }, theme);
+      found[`${theme} ${contrast}`] = await controlContrasts(page);
+    }
+  }
+  for (const [mode, ratios] of Object.entries(found)) {
+    for (const [control, ratio] of Object.entries(ratios)) {
+      expect(ratio, `${control} in ${mode}`).toBeGreaterThanOrEqual(3);
+    }
+  }
+  await page.close();
+});
+
+test('the opening screen waits for the interface face, so its text never shows in a fallback face', async () => {
+  const url = await servers.start(dist);
+  const page = await browser.context.newPage();
+  // The core is held back, so the opening screen stays up.
+  let release: () => void = () => undefined;
+  const held = new Promise<void>((resolve) => {
+    release = resolve;
+  });
+  await page.route('**/*.wasm', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(url);
+  const opening = page.getByRole('status').filter({ hasText: 'Opening document window…' });
+  await opening.waitFor();
+  expect(await page.evaluate(() => document.fonts.check('400 13px Inter'))).toBe(true);
+  release();
+  await page.getByRole('main', { name: 'Your space' }).waitFor();
+  await page.close();
+});
+
 test('Inter is drawn from the page’s own font files', async () => {
   const { page, requests } = await settingsPage();
   const faces = await page.evaluate(async () => {

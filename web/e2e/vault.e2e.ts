@@ -9,6 +9,8 @@ import path from 'node:path';
 import type { Writable } from 'node:stream';
 import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { launchBrowser, Servers, webRoot, type Browser } from './browser.ts';
 
 const dist = path.join(webRoot, 'dist');
@@ -18,6 +20,7 @@ const UNLOCK_FAILED = 'Could not unlock. Check your passphrase or restore a vali
 const RESTORE_FAILED = 'Restore failed. Check the app, passphrase and backup. Your current vault was kept.';
 
 const servers = new Servers();
+const shots = mkdtempSync(path.join(tmpdir(), 'folian-vault-'));
 let browser: Browser;
 
 beforeAll(async () => {
@@ -28,6 +31,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser.close();
   servers.stopAll();
+  console.info(`vault screenshots in ${shots}`);
 });
 
 interface Opened {
@@ -147,7 +151,7 @@ describe('first start and protection', () => {
   test('a new device opens a vault without a prompt and keeps its key on the device', async () => {
     const { page, errors } = await openFresh();
     await workspace(page).waitFor();
-    expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
+    expect(await page.getByTestId('vault-count').getAttribute('data-bodies')).toBe('0');
     expect(await page.getByLabel('Passphrase', { exact: true }).count()).toBe(0);
     const stored = await storedValues(page);
     expect(Object.keys(stored).sort()).toEqual(['current', 'device-access']);
@@ -166,7 +170,6 @@ describe('first start and protection', () => {
 
     await unlockWith(page, 'not the passphrase at all');
     await expect.poll(() => page.getByRole('alert').textContent()).toBe(UNLOCK_FAILED);
-    expect(await page.getByLabel('Passphrase', { exact: true }).inputValue()).toBe('');
 
     await unlockWith(page, PASSPHRASE);
     await workspace(page).waitFor();
@@ -207,6 +210,68 @@ describe('first start and protection', () => {
     await page.keyboard.press('Control+Shift+L');
     await expect.poll(() => page.evaluate(() => (window as { lockCombo?: boolean }).lockCombo)).toBe(false);
     expect(await workspace(page).isVisible()).toBe(true);
+    await page.close();
+  });
+});
+
+/** The passphrase field's focus, text and selection on the unlock card. */
+function fieldState(page: Page) {
+  return page.getByLabel('Passphrase', { exact: true }).evaluate((element) => {
+    const input = element as HTMLInputElement;
+    return {
+      focused: document.activeElement === input,
+      value: input.value,
+      selected: [input.selectionStart, input.selectionEnd],
+    };
+  });
+}
+
+async function boxOf(page: Page, locator: ReturnType<Page['locator']>) {
+  const box = await locator.boundingBox();
+  if (box === null) throw new Error(`${locator.toString()} has no box on ${page.url()}`);
+  return box;
+}
+
+describe('the unlock card', () => {
+  test('the passphrase has focus after a lock; a refusal shows under it without moving the card and keeps the text selected', async () => {
+    const { page, errors } = await protectedVault();
+    // After the lock's reload: typing goes straight into the passphrase.
+    await expect.poll(async () => (await fieldState(page)).focused).toBe(true);
+    const field = page.getByLabel('Passphrase', { exact: true });
+    const submit = page.getByRole('button', { name: 'Unlock your space' });
+    const card = page.locator('.card');
+    const before = await Promise.all([boxOf(page, field), boxOf(page, submit), boxOf(page, card)]);
+
+    // The app's own message for an empty submit: the browser's own check
+    // would have stopped the submit before the app saw it.
+    await page.keyboard.press('Enter');
+    const message = page.getByRole('alert');
+    await expect.poll(() => message.textContent()).toBe('Enter your passphrase.');
+
+    await page.keyboard.type('not the passphrase at all');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => message.textContent()).toBe(UNLOCK_FAILED);
+    await expect
+      .poll(() => fieldState(page))
+      .toEqual({
+        focused: true,
+        value: 'not the passphrase at all',
+        selected: [0, 'not the passphrase at all'.length],
+      });
+    const after = await Promise.all([boxOf(page, field), boxOf(page, submit), boxOf(page, card)]);
+    expect(after).toEqual(before);
+    // The message sits under the field, inside the card.
+    const line = await boxOf(page, message);
+    expect(line.y).toBeGreaterThanOrEqual(after[0].y + after[0].height);
+    expect(line.y + line.height).toBeLessThanOrEqual(after[1].y);
+    expect(await page.locator('.app-frame > .error-line, .frame-lines').count()).toBe(0);
+    await page.screenshot({ path: path.join(shots, 'unlock-refused-light.png') });
+
+    // Typing again replaces the refused text.
+    await page.keyboard.type(PASSPHRASE);
+    await page.keyboard.press('Enter');
+    await workspace(page).waitFor();
+    expect(errors).toEqual([]);
     await page.close();
   });
 });
@@ -295,7 +360,8 @@ describe('backups', () => {
     await page.getByRole('button', { name: 'Unlock your space' }).waitFor();
     expect((await storedValues(page)).current).toBe(backup);
     await unlockWith(page, PASSPHRASE);
-    await workspace(page).waitFor();
+    // The window opens again on the settings page it locked from.
+    await page.getByRole('region', { name: 'Settings' }).waitFor();
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
     await page.close();
   });
@@ -334,12 +400,41 @@ describe('backups', () => {
     await page.getByRole('button', { name: 'Settings' }).click();
     await page.getByRole('button', { name: 'Restore backup' }).click();
     const dialog = await chooseBackup(page, backup, PASSPHRASE);
+    const restore = dialog.getByRole('button', { name: 'Restore backup' });
+    await restore.click();
+
+    // One dialog at a time: the prompt for the replaced vault's backup stands
+    // in for the restore dialog and says why it asks.
+    const prompt = page.getByRole('dialog', { name: 'Choose a backup passphrase' });
+    await prompt.waitFor();
+    expect(await page.getByRole('dialog').count()).toBe(1);
+    expect(await prompt.textContent()).toContain(
+      'Before the restore replaces your current vault, a backup of it downloads. Choose the passphrase that will open that backup.',
+    );
+    await page.screenshot({ path: path.join(shots, 'restore-prompt-light.png') });
+
+    // Cancelling it ends the restore with the failure inside the restore dialog.
+    const main = await boxOf(page, page.locator('[data-region="settings"]'));
+    await prompt.getByRole('button', { name: 'Cancel' }).click();
+    const failure = dialog.getByRole('alert');
+    await expect.poll(() => failure.textContent()).toBe(RESTORE_FAILED);
+    expect(await page.getByRole('dialog').count()).toBe(1);
+    const inside = await boxOf(page, dialog);
+    const line = await boxOf(page, failure);
+    expect(line.y).toBeGreaterThan(inside.y);
+    expect(line.y + line.height).toBeLessThan(inside.y + inside.height);
+    expect(await page.locator('.frame-lines').count()).toBe(0);
+    expect(await boxOf(page, page.locator('[data-region="settings"]'))).toEqual(main);
+    await page.screenshot({ path: path.join(shots, 'restore-failed-light.png') });
+
+    await dialog.getByLabel('Backup passphrase').fill(PASSPHRASE);
     const before = page.waitForEvent('download');
-    await dialog.getByRole('button', { name: 'Restore backup' }).click();
+    await restore.click();
     await answerPrompt(page, 'Choose a backup passphrase', BACKUP_PASSPHRASE);
     await before;
-    // Protection was off, so the restored vault opens by itself after the reload.
-    await workspace(page).waitFor();
+    // Protection was off, so the restored vault opens by itself after the reload,
+    // on the settings page it was restored from.
+    await page.getByRole('region', { name: 'Settings' }).waitFor();
     const stored = await storedValues(page);
     expect(stored.current).toBe(backup);
     expect(Object.keys(stored).sort()).toEqual(['current', 'device-access']);

@@ -35,7 +35,9 @@ describe('start-up', () => {
 
     const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
     await sidebar.waitFor();
-    expect(await page.getByTestId('record-count').textContent()).toMatch(/^\d+ records · 0 pages$/);
+    expect(await page.getByTestId('vault-count').getAttribute('data-bodies')).toBe('0');
+    // The foot speaks of documents only; the store's records and pages stay out of sight.
+    expect(await page.getByTestId('vault-count').textContent()).toBe('0 documents');
     expect(await firstPane(page).getByRole('heading', { name: 'All documents' }).count()).toBe(1);
     expect(await firstPane(page).getByText('A safe place for your originals').count()).toBe(1);
     // The new vault's Notes tree has its root folder; the wiki's folders stay out of it.
@@ -63,6 +65,48 @@ describe('start-up', () => {
   });
 });
 
+describe('the rail', () => {
+  test('each rail control’s tooltip opens beside the rail and covers no neighbouring control', async () => {
+    const { page, errors } = await openWorkspace();
+    const rail = page.getByRole('navigation', { name: 'Application tools' });
+    const controls = rail.locator('.tool');
+    const boxes = await controls.evaluateAll((elements) =>
+      elements.map((element) => {
+        const box = element.getBoundingClientRect();
+        return { left: box.left, right: box.right, top: box.top, bottom: box.bottom };
+      }),
+    );
+    expect(boxes.length).toBeGreaterThanOrEqual(5);
+    const tooltip = page.getByRole('tooltip');
+    for (let i = 0; i < boxes.length; i++) {
+      const control = controls.nth(i);
+      await control.hover();
+      const text = await control.getAttribute('data-tooltip');
+      await expect.poll(() => tooltip.textContent().catch(() => null)).toContain(text);
+      const tip = await tooltip.boundingBox();
+      if (tip === null) throw new Error('the tooltip has no box');
+      const own = boxes[i];
+      if (own === undefined) throw new Error('no box');
+      // Beside its control: to its right, overlapping its height.
+      expect(tip.x).toBeGreaterThanOrEqual(own.right);
+      expect(tip.y).toBeLessThan(own.bottom);
+      expect(tip.y + tip.height).toBeGreaterThan(own.top);
+      const covered = boxes.filter(
+        (box, j) =>
+          j !== i &&
+          tip.x < box.right &&
+          tip.x + tip.width > box.left &&
+          tip.y < box.bottom &&
+          tip.y + tip.height > box.top,
+      );
+      expect(covered, `the tooltip of ${String(text)}`).toEqual([]);
+      if (i === 0) await page.screenshot({ path: path.join(shots, 'rail-tooltip-light.png') });
+    }
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('a phone-sized window', () => {
   test('starts without the folder sidebar and opens it over the pane from the rail', async () => {
     const { page, errors } = await openWorkspace('', { width: 760, height: 720 });
@@ -79,6 +123,43 @@ describe('a phone-sized window', () => {
     // A press beside it closes it.
     await page.mouse.click(700, 400);
     await expect.poll(() => sidebar.count()).toBe(0);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('picking a folder in the sidebar closes it over the result', async () => {
+    const { page, errors } = await openWorkspace('', { width: 390, height: 720 });
+    const sidebar = page.getByRole('navigation', { name: 'Folian navigation' });
+    await page
+      .getByRole('navigation', { name: 'Application tools' })
+      .getByRole('button', { name: 'Show sidebar' })
+      .click();
+    await sidebar.getByRole('button', { name: 'Folders' }).click();
+    await sidebar.getByRole('link', { name: /^Vault/ }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    await expect.poll(() => sidebar.count()).toBe(0);
+    expect(await firstPane(page).getByRole('heading', { level: 1 }).textContent()).toBe('Vault');
+
+    // The same through the folder's menu: "Open" leaves the library for the folder.
+    await page.evaluate(() => {
+      location.hash = '#/notes?library=all';
+    });
+    await expect.poll(() => firstPane(page).getByRole('heading', { level: 1 }).textContent()).toBe('All documents');
+    await page
+      .getByRole('navigation', { name: 'Application tools' })
+      .getByRole('button', { name: 'Show sidebar' })
+      .click();
+    await sidebar.getByRole('button', { name: 'Folders' }).click();
+    await sidebar.getByRole('button', { name: 'Actions for folder Vault' }).click();
+    await page.getByRole('menuitem', { name: 'Open' }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    await expect.poll(() => sidebar.count()).toBe(0);
+    for (const theme of ['light', 'dark']) {
+      await page.evaluate((name) => {
+        document.documentElement.dataset.theme = name;
+      }, theme);
+      await page.screenshot({ path: path.join(shots, `phone-folder-${theme}.png`) });
+    }
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -150,6 +231,56 @@ describe('routes', () => {
   });
 });
 
+describe('addresses', () => {
+  test.each([
+    ['#/notes/f/nope', 'Page not found'],
+    ['#/notes/f/notes-inbox', 'Vault'],
+  ])('%s shows “%s”', async (hash, heading) => {
+    const { page, errors } = await openWorkspace(hash);
+    await firstPane(page).getByRole('heading', { level: 1, name: heading }).waitFor();
+    expect(await firstPane(page).getByRole('heading', { level: 1 }).count()).toBe(1);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  test('#/settings opens Settings with its rail entry current; Back returns to where the owner was, no further', async () => {
+    const { page, errors } = await openWorkspace();
+    const settings = page.getByRole('region', { name: 'Settings' });
+    // Followed as a link, and loaded as the window's first address.
+    await page.evaluate(() => {
+      location.hash = '#/settings';
+    });
+    await settings.waitFor();
+    await page.reload();
+    await settings.waitFor();
+    const rail = page.getByRole('navigation', { name: 'Application tools' });
+    expect(await rail.getByRole('button', { name: 'Settings' }).getAttribute('aria-current')).toBe('page');
+    expect(await rail.getByRole('link', { name: 'Notes' }).getAttribute('aria-current')).toBeNull();
+    // Leaving Settings opened at their own address leads to the Notes page.
+    await settings.getByRole('button', { name: 'Back to Folian' }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes');
+    await expect.poll(() => settings.count()).toBe(0);
+    expect(await rail.getByRole('link', { name: 'Notes' }).getAttribute('aria-current')).toBe('page');
+
+    // From a folder: the webview's Back and the page's own button both land on the folder.
+    await page.getByRole('navigation', { name: 'Folian navigation' }).getByRole('button', { name: 'Folders' }).click();
+    await page.getByRole('link', { name: /^Vault/ }).click();
+    await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+    for (const leave of ['webview', 'page'] as const) {
+      await rail.getByRole('button', { name: 'Settings' }).click();
+      await settings.waitFor();
+      expect(await hashOf(page)).toBe('#/settings');
+      if (leave === 'webview') await page.goBack();
+      else await settings.getByRole('button', { name: 'Back to Folian' }).click();
+      await expect.poll(() => hashOf(page)).toBe('#/notes/f/notes-inbox');
+      await expect.poll(() => settings.count()).toBe(0);
+      await firstPane(page).getByRole('heading', { level: 1, name: 'Vault' }).waitFor();
+    }
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('settings', () => {
   test('the settings page opens from the rail, hides the work area, and Escape closes it with focus back', async () => {
     const { page } = await openWorkspace();
@@ -199,9 +330,9 @@ describe('settings', () => {
     await expect.poll(() => page.getByRole('tooltip').count()).toBe(0);
     await page.screenshot({ path: path.join(shots, 'settings-dark.png') });
 
-    // The stored theme comes back with the vault after a reload.
+    // The stored theme comes back with the vault after a reload, on the settings page it was on.
     await page.reload();
-    await page.getByRole('main', { name: 'Your space' }).waitFor();
+    await page.getByRole('region', { name: 'Settings' }).waitFor();
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
     await page.close();
   });

@@ -70,6 +70,15 @@ test.each([
   expect(placeTooltip({ width: 100, height: 20 }, WIN, anchor)).toEqual(expected);
 });
 
+test.each<[string, Box, { x: number; y: number }]>([
+  ['beside, centred on a rail button', { left: 6, right: 38, top: 100, bottom: 132 }, { x: 44, y: 106 }],
+  ['beside, kept inside the top edge', { left: 6, right: 38, top: 0, bottom: 10 }, { x: 44, y: 8 }],
+  ['beside, kept inside the bottom edge', { left: 6, right: 38, top: 780, bottom: 800 }, { x: 44, y: 772 }],
+  ['on the left when the right has no room', { left: 900, right: 940, top: 100, bottom: 132 }, { x: 794, y: 106 }],
+])('tooltip %s', (_, anchor, expected) => {
+  expect(placeTooltip({ width: 100, height: 20 }, WIN, anchor, 'end')).toEqual(expected);
+});
+
 describe('sheet address', () => {
   test.each<[string, SheetArgs, string, Record<string, string>]>([
     ['stay', undefined, 'stay', {}],

@@ -127,7 +127,13 @@ describe('page start', () => {
 
     h.win.setPassphrase('wrong passphrase, surely');
     await h.win.unlock('manual');
-    expect(h.win.snapshot()).toMatchObject({ unlocked: false, busy: false, passphrase: '', error: messages.unlock });
+    // The refused text stays for the screen to select, so retyping replaces it.
+    expect(h.win.snapshot()).toMatchObject({
+      unlocked: false,
+      busy: false,
+      passphrase: 'wrong passphrase, surely',
+      error: messages.unlock,
+    });
     expect(h.win.openVault.key).toBeNull();
 
     h.win.setPassphrase(PASSPHRASE);
@@ -181,7 +187,7 @@ describe('page start', () => {
     h.win.setPassphrase(PASSPHRASE);
     h.win.setRepeat(`${PASSPHRASE}!`);
     await h.win.unlock('manual');
-    expect(h.win.snapshot()).toMatchObject({ unlocked: false, error: messages.mismatch, repeat: '' });
+    expect(h.win.snapshot()).toMatchObject({ unlocked: false, error: messages.mismatch, repeat: `${PASSPHRASE}!` });
     expect(await readCurrent(h.win.openVault.db)).toBeNull();
   });
 });
@@ -374,7 +380,12 @@ describe('backups', () => {
     const huge = { size: 100_663_297, text: read } as unknown as Blob;
     expect(await h.win.restoreBackup(huge, PASSPHRASE)).toBe(false);
     expect(read).not.toHaveBeenCalled();
-    expect(h.win.snapshot()).toMatchObject({ error: messages.restoreFailed, busy: false, unlocked: true });
+    expect(h.win.snapshot()).toMatchObject({
+      restoreError: messages.restoreFailed,
+      error: '',
+      busy: false,
+      unlocked: true,
+    });
     expect(await readCurrent(await openVaultStore('folian'))).toBe(before);
   });
 

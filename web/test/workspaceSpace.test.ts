@@ -198,10 +198,46 @@ describe('the settings page', () => {
     await space.handle.showSettings();
     expect(space.getSnapshot().settingsShown).toBe(true);
     escape();
-    expect(space.getSnapshot().settingsShown).toBe(false);
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(false);
+    });
     // Flushing blurred the button; it still gets the focus back.
     expect(document.activeElement).toBe(button);
     button.remove();
+  });
+
+  test('takes a history entry of its own: leaving it goes back to the view it was opened from, no further', async () => {
+    const { space } = open('#/notes');
+    space.router.go('#/notes/f/notes-inbox');
+    await space.handle.showSettings();
+    expect(location.hash).toBe('#/settings');
+    expect(space.router.state.canBack).toBe(true);
+    // The webview's own Back (a mouse button, a key) closes the page on the view it covered.
+    history.back();
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(false);
+    });
+    expect(location.hash).toBe('#/notes/f/notes-inbox');
+
+    // The page's own way out does the same.
+    await space.handle.showSettings();
+    space.handle.closeSettings();
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(false);
+    });
+    expect(location.hash).toBe('#/notes/f/notes-inbox');
+  });
+
+  test('its address opens it; leaving it as the window’s first entry leads to the Notes page', async () => {
+    const { space } = open('#/settings');
+    await vi.waitFor(() => {
+      expect(space.getSnapshot().settingsShown).toBe(true);
+    });
+    expect(space.router.state.canBack).toBe(false);
+    space.handle.closeSettings();
+    expect(space.getSnapshot().settingsShown).toBe(false);
+    expect(location.hash).toBe('#/notes');
+    expect(space.router.state.canBack).toBe(false);
   });
 
   test('a failing save keeps it closed and shows the failure as a toast', async () => {
@@ -249,5 +285,30 @@ describe('the title bar', () => {
     });
     expect(last()?.canBack).toBe(false);
     expect(last()?.canForward).toBe(false);
+  });
+});
+
+describe('downloads reported by the desktop host', () => {
+  test.each([
+    [
+      { ok: true, name: 'vantu-folian-2026-03-01.quarn', folder: '/home/ana/Downloads' },
+      ['Saved vantu-folian-2026-03-01.quarn in /home/ana/Downloads', undefined],
+    ],
+    [
+      { ok: false, name: 'vantu-folian-2026-03-01.quarn', error: 'No space left on device' },
+      ['Could not save vantu-folian-2026-03-01.quarn: No space left on device', 'error'],
+    ],
+    [{ ok: false, name: '', error: 'Cancelled' }, ['Could not save the download: Cancelled', 'error']],
+  ])('%j shows as a toast', (detail, expected) => {
+    const { space } = open();
+    window.dispatchEvent(new CustomEvent('quarn-download', { detail }));
+    expect(space.overlays.toasts.list().map((t) => [t.text, t.tone])).toEqual([expected]);
+  });
+
+  test('a report of another shape shows nothing', () => {
+    const { space } = open();
+    window.dispatchEvent(new CustomEvent('quarn-download', { detail: { ok: true, name: 'x' } }));
+    window.dispatchEvent(new CustomEvent('quarn-download', { detail: { ok: true, name: 'x', folder: '/d' } }));
+    expect(space.overlays.toasts.list().map((t) => t.text)).toEqual(['Saved x in /d']);
   });
 });

@@ -11,6 +11,7 @@
 #include "lib/origin.h"
 #include "lib/paths.h"
 #include "lib/settings.h"
+#include "lib/window_geometry.h"
 #include "window/chrome_script.h"
 
 namespace folian::host {
@@ -19,6 +20,8 @@ namespace {
 // How long a maximize or restore may take before the reply reports whatever state the window
 // is in; some window managers ignore the request.
 constexpr guint kStateChangeWaitMs = 1500;
+// Moves and resizes come in bursts; the kept geometry is written once a burst is over.
+constexpr guint kGeometrySaveDelayMs = 400;
 
 class GtkHostWindow;
 
@@ -74,6 +77,12 @@ class GtkHostWindow : public HostWindow {
     geometry.min_height = settings.minHeight;
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    // The main window comes back where it was left, within the screens there are now.
+    if (label_ == kMainWindowLabel && !shell.options.dataDirectory.empty()) {
+      geometryPath_ = shell.options.dataDirectory + "/" + std::string(kWindowGeometryFile);
+      restoreGeometry(settings);
+      g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
+    }
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
@@ -166,6 +175,73 @@ class GtkHostWindow : public HostWindow {
     webkit_user_script_unref(script);
   }
 
+  void restoreGeometry(const WindowSettings& settings) {
+    gchar* text = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(geometryPath_.c_str(), &text, &length, nullptr)) return;
+    std::optional<WindowGeometry> kept = readWindowGeometry(std::string_view(text, length));
+    g_free(text);
+    if (!kept) return;
+    std::vector<Rect> areas;
+    GdkDisplay* display = gdk_display_get_default();
+    int monitors = display == nullptr ? 0 : gdk_display_get_n_monitors(display);
+    for (int i = 0; i < monitors; ++i) {
+      GdkRectangle area;
+      gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+      areas.push_back({area.x, area.y, area.width, area.height});
+    }
+    std::optional<Rect> placed =
+        placeOnScreens(kept->frame, areas, settings.minWidth, settings.minHeight);
+    if (!placed) return;
+    normal_ = *placed;
+    maximized_ = kept->maximized;
+    gtk_window_set_default_size(window_, placed->width, placed->height);
+    gtk_window_move(window_, placed->x, placed->y);
+    if (kept->maximized) gtk_window_maximize(window_);
+  }
+
+  void scheduleGeometrySave() {
+    if (geometryPath_.empty() || saveSource_ != 0) return;
+    saveSource_ = g_timeout_add(kGeometrySaveDelayMs, onSaveGeometry, this);
+  }
+
+  // Writes the kept geometry through a temporary file, so a crash never leaves half a file.
+  void saveGeometry() {
+    if (saveSource_ != 0) {
+      g_source_remove(saveSource_);
+      saveSource_ = 0;
+    }
+    if (geometryPath_.empty() || normal_.width <= 0 || normal_.height <= 0) return;
+    std::string text = writeWindowGeometry({normal_, maximized_});
+    g_file_set_contents(geometryPath_.c_str(), text.c_str(), static_cast<gssize>(text.size()),
+                        nullptr);
+  }
+
+  static gboolean onSaveGeometry(gpointer data) {
+    auto* self = static_cast<GtkHostWindow*>(data);
+    self->saveSource_ = 0;
+    self->saveGeometry();
+    return G_SOURCE_REMOVE;
+  }
+
+  // The frame is taken only while the window is neither maximised nor minimised, so a
+  // maximised window restores to the size it had before.
+  static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    auto* self = static_cast<GtkHostWindow*>(data);
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(self->window_));
+    GdkWindowState state = gdk == nullptr ? GdkWindowState(0) : gdk_window_get_state(gdk);
+    if (state &
+        (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED)) {
+      return FALSE;
+    }
+    gint x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(self->window_, &x, &y);
+    gtk_window_get_size(self->window_, &width, &height);
+    self->normal_ = {x, y, width, height};
+    self->scheduleGeometrySave();
+    return FALSE;
+  }
+
   void settlePending() {
     if (waitSource_ != 0) {
       g_source_remove(waitSource_);
@@ -204,6 +280,7 @@ class GtkHostWindow : public HostWindow {
   static void onDestroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkHostWindow*>(data);
     self->destroyed_ = true;
+    self->saveGeometry();
     // The webview and its content manager may outlive this object.
     g_signal_handlers_disconnect_by_data(self->view_, self);
     g_signal_handlers_disconnect_by_data(self->manager_, self);
@@ -224,8 +301,10 @@ class GtkHostWindow : public HostWindow {
 
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* self = static_cast<GtkHostWindow*>(data);
-    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && !self->pending_.empty()) {
-      self->settlePending();
+    if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
+      self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+      self->scheduleGeometrySave();
+      if (!self->pending_.empty()) self->settlePending();
     }
     return FALSE;
   }
@@ -336,6 +415,11 @@ class GtkHostWindow : public HostWindow {
   gint pressX_ = 0;
   gint pressY_ = 0;
   guint32 pressTime_ = GDK_CURRENT_TIME;
+  // The kept geometry of the main window; empty path for other windows.
+  std::string geometryPath_;
+  Rect normal_;
+  bool maximized_ = false;
+  guint saveSource_ = 0;
 };
 
 void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
@@ -389,8 +473,50 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   return TRUE;
 }
 
+constexpr const char* kDownloadFailure = "quarn-download-failure";
+
+void onDownloadFailed(WebKitDownload* download, GError* error, gpointer) {
+  g_object_set_data_full(G_OBJECT(download), kDownloadFailure,
+                         g_strdup(error != nullptr ? error->message : "The download failed"),
+                         g_free);
+}
+
+// Tells the page that started a download where the file went, or why it did not arrive, with
+// the window event "quarn-download" whose detail is {ok, name, folder} or {ok, name, error}.
+void onDownloadFinished(WebKitDownload* download, gpointer) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view == nullptr) return;
+  std::string name;
+  std::string folder;
+  const char* destination = webkit_download_get_destination(download);
+  if (destination != nullptr) {
+    if (char* path = g_filename_from_uri(destination, nullptr, nullptr)) {
+      char* base = g_path_get_basename(path);
+      char* dir = g_path_get_dirname(path);
+      name = base;
+      folder = dir;
+      g_free(base);
+      g_free(dir);
+      g_free(path);
+    }
+  }
+  const auto* failure =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kDownloadFailure));
+  json::Value detail =
+      failure == nullptr
+          ? json::Value::object({{"ok", true}, {"name", name}, {"folder", folder}})
+          : json::Value::object({{"ok", false}, {"name", name}, {"error", std::string(failure)}});
+  std::string script =
+      "window.dispatchEvent(new CustomEvent('quarn-download', {detail: " + json::write(detail) +
+      "}));";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), nullptr);
 }
 
 WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession*, gpointer data) {

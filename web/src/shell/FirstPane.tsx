@@ -14,6 +14,8 @@ export interface PageProps {
 }
 
 export function FirstPane({ space, pane, loc }: { space: WorkspaceSpace; pane: PaneView; loc: RouteLocation }) {
+  // The settings page covers the pane while its address is shown.
+  if (loc.route.kind === 'settings') return null;
   switch (pane.kind) {
     case 'page': {
       const loader = space.registry.pageLoader(pane.page);
@@ -29,12 +31,17 @@ export function FirstPane({ space, pane, loc }: { space: WorkspaceSpace; pane: P
         </EmptyState>
       );
     case 'notfound':
-      return (
-        <EmptyState title="Page not found" text="Nothing in your space lives at this address.">
-          <a className="button-link" href="#/notes">
-            Go to Notes
-          </a>
-        </EmptyState>
-      );
+      return <PageNotFound />;
   }
+}
+
+/** The pane's state for an address that leads nowhere, also for pages that find nothing at theirs. */
+export function PageNotFound() {
+  return (
+    <EmptyState title="Page not found" text="Nothing in your space lives at this address.">
+      <a className="button-link" href="#/notes">
+        Go to Notes
+      </a>
+    </EmptyState>
+  );
 }

@@ -11,16 +11,18 @@ export interface RailProps {
   vault: VaultWindow;
   view: VaultView;
   hash: string;
+  /** The settings page covers the work area: its utility is the current entry, not a page's. */
+  settingsShown: boolean;
   sidebarShown: boolean;
   onToggleSidebar: () => void;
 }
 
-export function Rail({ space, vault, view, hash, sidebarShown, onToggleSidebar }: RailProps) {
+export function Rail({ space, vault, view, hash, settingsShown, sidebarShown, onToggleSidebar }: RailProps) {
   const dark = view.theme === 'dark';
   const entries = space.registry.navEntries();
   const path = hash.split('?')[0] ?? hash;
   return (
-    <nav className="rail" aria-label="Application tools" data-region="rail">
+    <nav className="rail" aria-label="Application tools" data-region="rail" data-tooltip-side="end">
       <button
         type="button"
         className="tool"
@@ -34,7 +36,7 @@ export function Rail({ space, vault, view, hash, sidebarShown, onToggleSidebar }
       </button>
       <div className="rail-tools">
         {entries.map((entry) => {
-          const current = path === entry.href || path.startsWith(`${entry.href}/`);
+          const current = !settingsShown && (path === entry.href || path.startsWith(`${entry.href}/`));
           return (
             <a
               key={entry.key}
@@ -67,6 +69,7 @@ export function Rail({ space, vault, view, hash, sidebarShown, onToggleSidebar }
           type="button"
           className="tool"
           aria-label="Settings"
+          aria-current={settingsShown ? 'page' : undefined}
           data-tooltip="Settings"
           disabled={view.busy}
           onClick={() => void space.showSettings()}

@@ -82,9 +82,13 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
       else setSidebarHidden(true);
       return;
     }
-    space.closeSettings();
     setSidebarHidden(false);
     if (route.phone) setPhoneSidebar(true);
+    if (state.settingsShown) {
+      // Leaving settings returns to the view they were opened from, whose sidebar then shows.
+      space.closeSettings();
+      return;
+    }
     // On a page without a sidebar, the first page that has one opens.
     const withSidebar = space.registry.pagesWithSidebar()[0];
     if (sidebarLoader === undefined && withSidebar !== undefined) void space.go(`#/${withSidebar}`);
@@ -176,6 +180,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
           vault={vault}
           view={view}
           hash={route.hash}
+          settingsShown={state.settingsShown}
           sidebarShown={sidebarShown}
           onToggleSidebar={toggleSidebar}
         />

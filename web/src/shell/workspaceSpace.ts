@@ -50,6 +50,32 @@ function messageOf(reason: unknown): string {
   return reason instanceof Error ? reason.message : typeof reason === 'string' ? reason : '';
 }
 
+/**
+ * The settings page's own address. Showing the page adds a history entry for
+ * it, so the webview's Back leaves the page for the view the owner was on
+ * (and no further), and the address opens the page.
+ */
+export const SETTINGS_HASH = '#/settings';
+
+/** What the desktop host reports when a download has arrived, or has not. */
+export type DownloadReport =
+  | { readonly ok: true; readonly name: string; readonly folder: string }
+  | { readonly ok: false; readonly name: string; readonly error: string };
+
+/** The toast for a finished download: where the file went, or why it did not arrive. */
+export function downloadToast(report: DownloadReport): { text: string; name: string; error: boolean } {
+  if (report.ok) return { text: `Saved ${report.name} in ${report.folder}`, name: report.name, error: false };
+  const what = report.name === '' ? 'the download' : report.name;
+  return { text: `Could not save ${what}: ${report.error}`, name: report.name, error: true };
+}
+
+function isDownloadReport(detail: unknown): detail is DownloadReport {
+  if (typeof detail !== 'object' || detail === null) return false;
+  const { ok, name, folder, error } = detail as Record<string, unknown>;
+  if (typeof name !== 'string') return false;
+  return ok === true ? typeof folder === 'string' : ok === false && typeof error === 'string';
+}
+
 /** Routes that stand for the default view and lead to the Notes page. */
 function isStartHash(hash: string): boolean {
   return hash === '' || hash === '#' || hash === '#/' || hash === '#/inbox';
@@ -211,6 +237,9 @@ export class WorkspaceSpace {
       refresh: () => this.backend.refresh(),
       whenReady: () => this.whenReady(),
       saveTheme: (theme) => this.saveTheme(theme),
+      notify: (text, name) => {
+        this.overlays.toasts.toast(text, name === undefined ? {} : { name });
+      },
       showSettings: () => this.showSettings(),
       closeSettings: () => {
         this.closeSettings();
@@ -267,11 +296,16 @@ export class WorkspaceSpace {
         }
         if (hash !== lastHash) {
           lastHash = hash;
-          if (this.view.settingsShown) this.closeSettings();
+          if (loc.route.kind === 'settings') {
+            if (!this.view.settingsShown) void this.showSettings();
+          } else if (this.view.settingsShown) {
+            this.hideSettings();
+          }
         }
         this.publishBack();
       }),
     );
+    if (router.state.loc.route.kind === 'settings') void this.showSettings();
 
     this.now.start();
     router.setToday(this.now.getSnapshot().today);
@@ -324,6 +358,21 @@ export class WorkspaceSpace {
     win.document.addEventListener('click', followLink);
     stops.push(() => {
       win.document.removeEventListener('click', followLink);
+    });
+
+    // The desktop host reports where each download went (a backup, an attachment).
+    const onDownload = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (!isDownloadReport(detail)) return;
+      const shown = downloadToast(detail);
+      this.overlays.toasts.toast(shown.text, {
+        ...(shown.name === '' ? {} : { name: shown.name }),
+        ...(shown.error ? { tone: 'error' as const } : {}),
+      });
+    };
+    win.addEventListener('quarn-download', onDownload);
+    stops.push(() => {
+      win.removeEventListener('quarn-download', onDownload);
     });
 
     const suppressDrop = (event: DragEvent) => {
@@ -401,6 +450,7 @@ export class WorkspaceSpace {
       this.settingsOpening = false;
     }
     this.set({ settingsShown: true });
+    if (this.router.state.loc.route.kind !== 'settings') this.router.go(SETTINGS_HASH);
     this.publishBack();
   }
 
@@ -425,8 +475,25 @@ export class WorkspaceSpace {
     if (this.view.details !== shown) this.set({ details: shown });
   }
 
-  /** Hides the settings page and gives focus back to where it was, or to the first pane. */
+  /**
+   * Leaves the settings page for the view it was opened from: back over the
+   * page's own history entry (the route listener then hides it), or, when
+   * the page was the window's first entry, on to the Notes page.
+   */
   closeSettings(): void {
+    if (!this.view.settingsShown) return;
+    const { loc, canBack } = this.router.state;
+    if (loc.route.kind !== 'settings') {
+      this.hideSettings();
+    } else if (canBack) {
+      this.router.back();
+    } else {
+      this.router.go('#/notes', { replace: true });
+    }
+  }
+
+  /** Hides the settings page and gives focus back to where it was, or to the first pane. */
+  private hideSettings(): void {
     if (!this.view.settingsShown) return;
     this.set({ settingsShown: false });
     this.publishBack();

@@ -1,10 +1,11 @@
 // Tooltips for any element carrying `data-tooltip` (and optionally
-// `data-tooltip-kbd`, a key hint): shown 500 ms after the pointer enters or
+// `data-tooltip-kbd`, a key hint, and `data-tooltip-side="end"` to show it
+// beside the element rather than under it): shown 500 ms after the pointer enters or
 // focus arrives, at once when another closed less than 300 ms before; closed
 // by leaving, blurring or pressing. Not on devices without hover.
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { placeTooltip, type Point } from './placement.ts';
+import { placeTooltip, type Point, type TooltipSide } from './placement.ts';
 
 export const TOOLTIP_DELAY = 500;
 export const TOOLTIP_WARM = 300;
@@ -17,6 +18,10 @@ interface Shown {
 
 function tooltipOf(target: EventTarget | null): Element | null {
   return target instanceof Element ? target.closest('[data-tooltip]') : null;
+}
+
+function sideOf(element: Element): TooltipSide {
+  return element.closest('[data-tooltip-side]')?.getAttribute('data-tooltip-side') === 'end' ? 'end' : 'block';
 }
 
 export function TooltipHost() {
@@ -83,6 +88,7 @@ export function TooltipHost() {
         { width: tip.offsetWidth, height: tip.offsetHeight },
         { width: window.innerWidth, height: window.innerHeight },
         shown.element.getBoundingClientRect(),
+        sideOf(shown.element),
       ),
     );
   }, [shown]);

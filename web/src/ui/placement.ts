@@ -62,8 +62,24 @@ export function pickerPoint(win: Size): Point {
 const TIP_GAP = 6;
 const TIP_ROOM = 32;
 
-/** A tooltip centred on its element: 6 px below when 32 px of room are left below, else 6 px above. */
-export function placeTooltip(tip: Size, win: Size, anchor: Box): Point {
+/** Where a tooltip goes: under or over its element, or beside it (for elements stacked in a column). */
+export type TooltipSide = 'block' | 'end';
+
+/**
+ * A tooltip centred on its element: 6 px below when 32 px of room are left
+ * below, else 6 px above. Beside (`end`): 6 px right of the element, centred
+ * on it vertically, or 6 px left of it when the window has no room on the
+ * right; kept 8 px inside the window. A column of buttons (the rail) takes
+ * `end`, so a tooltip never covers the neighbouring button.
+ */
+export function placeTooltip(tip: Size, win: Size, anchor: Box, side: TooltipSide = 'block'): Point {
+  if (side === 'end') {
+    const middle = (anchor.top + anchor.bottom) / 2;
+    const y = clamp(middle - tip.height / 2, EDGE, Math.max(EDGE, win.height - EDGE - tip.height));
+    const right = anchor.right + TIP_GAP;
+    const fits = right + tip.width <= win.width - EDGE;
+    return { x: fits ? right : Math.max(EDGE, anchor.left - TIP_GAP - tip.width), y };
+  }
   const centre = (anchor.left + anchor.right) / 2;
   const x = clamp(centre - tip.width / 2, EDGE, Math.max(EDGE, win.width - EDGE - tip.width));
   const below = win.height - anchor.bottom >= TIP_ROOM;

@@ -8,11 +8,13 @@ import { PASSPHRASE_MAX, PASSPHRASE_MIN } from './passphraseLimits.ts';
 
 interface Props {
   title: string;
+  /** Why the passphrase is asked, shown under the title. */
+  detail?: string;
   onSubmit: (passphrase: string) => void;
   onCancel: () => void;
 }
 
-export function PassphrasePrompt({ title, onSubmit, onCancel }: Props) {
+export function PassphrasePrompt({ title, detail, onSubmit, onCancel }: Props) {
   const [first, setFirst] = useState('');
   const [second, setSecond] = useState('');
   const ref = useRef<HTMLFormElement>(null);
@@ -40,6 +42,7 @@ export function PassphrasePrompt({ title, onSubmit, onCancel }: Props) {
         tabIndex={-1}
       >
         <h2 id="passphrase-prompt-title">{title}</h2>
+        {detail ? <p className="dialog-detail">{detail}</p> : null}
         <p className="note">Use at least 14 characters. Keep this passphrase safe; there is no password reset.</p>
         <PassphraseField label="New passphrase" value={first} onChange={setFirst} isNew />
         <PassphraseField label="Repeat passphrase" value={second} onChange={setSecond} isNew />

@@ -6,13 +6,17 @@ import { useModal } from '../ui/useModal.ts';
 
 interface Props {
   busy: boolean;
+  /** Another dialog stands in for this one (the passphrase for the replaced vault's backup). */
+  hidden: boolean;
+  /** Why the last restore failed. */
+  error: string;
   /** A vault exists and this window is locked: restoring is not possible. */
   lockedOut: boolean;
   onRestore: (file: File, passphrase: string) => Promise<boolean>;
   onClose: () => void;
 }
 
-export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
+export function RestoreDialog({ busy, hidden, error, lockedOut, onRestore, onClose }: Props) {
   const [file, setFile] = useState<File | null>(null);
   const [passphrase, setPassphrase] = useState('');
   const [confirmed, setConfirmed] = useState(false);
@@ -23,7 +27,7 @@ export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
     setConfirmed(false);
     onClose();
   };
-  useModal(ref, busy ? null : close);
+  useModal(ref, busy || hidden ? null : close);
 
   const submit = async (event: SyntheticEvent) => {
     event.preventDefault();
@@ -38,7 +42,7 @@ export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
   };
 
   return (
-    <div className="backdrop">
+    <div className="backdrop" hidden={hidden}>
       <form
         ref={ref}
         className="dialog"
@@ -71,12 +75,16 @@ export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
             type="password"
             required
             autoComplete="off"
+            aria-describedby="restore-passphrase-help"
             disabled={busy}
             value={passphrase}
             onChange={(e) => {
               setPassphrase(e.target.value);
             }}
           />
+          <span id="restore-passphrase-help" className="field-help">
+            The passphrase the chosen backup was made with.
+          </span>
         </label>
         <label className="check">
           <input
@@ -89,6 +97,9 @@ export function RestoreDialog({ busy, lockedOut, onRestore, onClose }: Props) {
           />
           <span>I understand this replaces the current vault</span>
         </label>
+        <p className="field-error dialog-message" role="alert">
+          {error}
+        </p>
         <div className="actions">
           <button type="submit" className="primary" disabled={busy || lockedOut}>
             Restore backup

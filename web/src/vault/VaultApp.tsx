@@ -2,8 +2,14 @@
 // card, the workspace once unlocked (drawn by the caller), and above them the
 // top bar, the error and status lines; below everything the lock curtain and
 // the dialogs.
+//
+// While locked, messages show inside the unlock card; while unlocked, the
+// error and status lines float over the workspace's foot, so neither moves
+// the layout. Only one dialog shows at a time: the passphrase prompt a restore
+// asks for stands in for the restore dialog until it is answered.
 
 import { useSyncExternalStore, type ReactNode } from 'react';
+import { TooltipHost } from '../ui/TooltipHost.tsx';
 import { PassphrasePrompt } from './PassphrasePrompt.tsx';
 import { RestoreDialog } from './RestoreDialog.tsx';
 import { UnlockScreen } from './UnlockScreen.tsx';
@@ -71,15 +77,19 @@ export function VaultApp({ vault, workspace }: { vault: VaultWindow; workspace: 
           {tools}
         </header>
       )}
-      {view.error ? (
-        <p className="error-line" role="alert">
-          {view.error}
-        </p>
-      ) : null}
-      {view.status ? (
-        <p className="status-line" role="status">
-          {view.status}
-        </p>
+      {view.unlocked && (view.error || view.status) ? (
+        <div className="frame-lines">
+          {view.error ? (
+            <p className="error-line" role="alert">
+              {view.error}
+            </p>
+          ) : null}
+          {view.status ? (
+            <p className="status-line" role="status">
+              {view.status}
+            </p>
+          ) : null}
+        </div>
       ) : null}
       {screen}
       {view.locking ? (
@@ -100,9 +110,14 @@ export function VaultApp({ vault, workspace }: { vault: VaultWindow; workspace: 
           </div>
         </div>
       ) : null}
+      {/* The workspace brings its own tooltips; the locked screens (and the
+          desktop title bar over them) use these. */}
+      {view.unlocked ? null : <TooltipHost />}
       {view.restoreOpen ? (
         <RestoreDialog
           busy={view.busy}
+          hidden={view.prompt !== null}
+          error={view.restoreError}
           lockedOut={view.exists && !view.unlocked}
           onRestore={(file, passphrase) => vault.restoreBackup(file, passphrase)}
           onClose={() => {
@@ -113,6 +128,7 @@ export function VaultApp({ vault, workspace }: { vault: VaultWindow; workspace: 
       {view.prompt ? (
         <PassphrasePrompt
           title={view.prompt.title}
+          detail={view.prompt.detail}
           onSubmit={(passphrase) => {
             vault.submitPrompt(passphrase);
           }}

@@ -19,7 +19,7 @@ export function VaultTools({ view, onTheme }: Props) {
         className="tool"
         aria-label="Switch colour theme"
         aria-pressed={dark}
-        title={dark ? 'Use light theme' : 'Use dark theme'}
+        data-tooltip={dark ? 'Use light theme' : 'Use dark theme'}
         onClick={onTheme}
       >
         <Icon name={dark ? 'sun' : 'moon'} />

@@ -43,6 +43,14 @@ export interface WorkspaceHandle {
   whenReady(): Promise<void>;
   /** Stores the colour theme as a workspace preference. */
   saveTheme?(theme: Theme): Promise<void>;
+  /** Tells the owner something worth a glance (a toast); `name` is the part shown emphasised. */
+  notify?(text: string, name?: string): void;
+}
+
+/** The passphrase prompt while it is open: its title and why it asks. */
+export interface PromptRequest {
+  readonly title: string;
+  readonly detail: string;
 }
 
 export interface VaultView {
@@ -62,7 +70,9 @@ export interface VaultView {
   /** Raised by every successful unlock, so the workspace mounts afresh. */
   readonly opening: number;
   readonly restoreOpen: boolean;
-  readonly prompt: { readonly title: string } | null;
+  /** Why the last restore failed; shown inside the restore dialog. */
+  readonly restoreError: string;
+  readonly prompt: PromptRequest | null;
 }
 
 /** The platform around the window: replaced in tests. */
@@ -107,6 +117,22 @@ export const promptTitles = {
   backup: 'Choose a backup passphrase',
 } as const;
 
+/** What the prompt says about why it asks, under its title. */
+export const promptDetails = {
+  protect: 'You will unlock your space with this passphrase from now on.',
+  backup: 'The backup file will open with this passphrase. Your space keeps opening as it does now.',
+  replace:
+    'Before the restore replaces your current vault, a backup of it downloads. Choose the passphrase that will open that backup.',
+} as const;
+
+/** The toast after a backup was handed to the download: its file and the passphrase that opens it. */
+export function backupNotice(name: string, protectedVault: boolean): string {
+  const opens = protectedVault
+    ? 'It opens with your current passphrase.'
+    : 'It opens with the backup passphrase you just chose.';
+  return `Backup ${name} is downloading. ${opens}`;
+}
+
 /** "vantu-folian-2026-03-01.quarn": the kind and today's date in UTC. */
 export function backupFileName(ms: number): string {
   return `vantu-${appDescriptor.kind}-${new Date(ms).toISOString().slice(0, 10)}.quarn`;
@@ -146,6 +172,7 @@ export class VaultWindow {
     theme: 'light',
     opening: 0,
     restoreOpen: false,
+    restoreError: '',
     prompt: null,
   };
   private readonly listeners = new Set<() => void>();
@@ -390,7 +417,8 @@ export class VaultWindow {
       this.forgetKey();
       this.core.docNew();
       const error = vaultExists ? messages.unlock : messageOf(reason) || messages.create;
-      this.set({ busy: false, passphrase: '', repeat: '', error, exists: this.vault.exists });
+      // The typed text stays, selected by the unlock screen, so retyping replaces it.
+      this.set({ busy: false, error, exists: this.vault.exists });
     }
   }
 
@@ -543,7 +571,7 @@ export class VaultWindow {
     const key = this.vault.key;
     const stored = this.vault.storedText;
     if (db === null || key === null || stored === null) return;
-    const passphrase = await this.requestPassphrase(promptTitles.protect);
+    const passphrase = await this.requestPassphrase(promptTitles.protect, promptDetails.protect);
     if (passphrase === null) return;
     this.set({ busy: true });
     try {
@@ -607,11 +635,11 @@ export class VaultWindow {
   // ---- the passphrase prompt ------------------------------------------------
 
   /** Shows the prompt; resolves with the new passphrase, or null when cancelled. */
-  requestPassphrase(title: string): Promise<string | null> {
+  requestPassphrase(title: string, detail = ''): Promise<string | null> {
     this.cancelPrompt();
     return new Promise((resolve) => {
       this.promptResolve = resolve;
-      this.set({ prompt: { title } });
+      this.set({ prompt: { title, detail } });
     });
   }
 
@@ -649,9 +677,10 @@ export class VaultWindow {
   /**
    * Offers the vault as a backup file: the stored text itself when protected,
    * otherwise re-keyed under a passphrase chosen now. The device's vault is
-   * never changed.
+   * never changed. `replacing` says the backup is the safety copy of a vault a
+   * restore is about to replace, which the prompt explains.
    */
-  async exportBackup(showStatus: boolean): Promise<void> {
+  async exportBackup(showStatus: boolean, replacing = false): Promise<void> {
     if (this.vault.storedText === null) return;
     await this.workspace?.flush();
     const { key } = this.vault;
@@ -662,14 +691,17 @@ export class VaultWindow {
       // A refresh may have taken in another window's save.
       text = this.vault.storedText;
     } else {
-      const passphrase = await this.requestPassphrase(promptTitles.backup);
+      const detail = replacing ? promptDetails.replace : promptDetails.backup;
+      const passphrase = await this.requestPassphrase(promptTitles.backup, detail);
       if (passphrase === null) throw new Error(messages.backupCancelled);
       await this.workspace?.flush();
       const next = await newVaultKey(passphrase);
       const plaintext = await this.openStoredPlaintext(this.vault.storedText, this.vault.key ?? key);
       text = await sealVault(plaintext, next);
     }
-    this.platform.download(backupFileName(this.platform.now()), text, 'application/json');
+    const name = backupFileName(this.platform.now());
+    this.platform.download(name, text, 'application/json');
+    this.workspace?.notify?.(backupNotice(name, this.vault.protected), name);
     if (showStatus) this.set({ status: messages.backupStarted });
   }
 
@@ -684,7 +716,7 @@ export class VaultWindow {
 
   openRestore(open = !this.view.restoreOpen): void {
     if (!open && this.view.busy) return;
-    this.set({ restoreOpen: open });
+    this.set({ restoreOpen: open, restoreError: '' });
   }
 
   /**
@@ -695,7 +727,7 @@ export class VaultWindow {
   async restoreBackup(file: Blob, passphrase: string): Promise<boolean> {
     const db = this.vault.db;
     if (db === null || this.view.busy) return false;
-    this.set({ busy: true, error: '' });
+    this.set({ busy: true, error: '', restoreError: '' });
     try {
       if (file.size > BACKUP_LIMIT_BYTES) throw new Error(messages.tooLarge);
       const text = await file.text();
@@ -715,7 +747,7 @@ export class VaultWindow {
       const current = await readCurrent(db);
       if (current !== null && (!this.view.unlocked || current !== this.vault.storedText))
         throw new Error(messages.unlockFirst);
-      if (current !== null) await this.exportBackup(true);
+      if (current !== null) await this.exportBackup(true, true);
       await writeCurrent(
         db,
         current,
@@ -729,7 +761,8 @@ export class VaultWindow {
       await this.lock(true);
       return true;
     } catch {
-      this.set({ error: messages.restoreFailed, busy: false });
+      // Shown in the dialog the owner is looking at, not behind its backdrop.
+      this.set({ restoreError: messages.restoreFailed, busy: false });
       return false;
     }
   }

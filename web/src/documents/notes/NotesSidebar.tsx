@@ -280,13 +280,15 @@ export default function NotesSidebar({ params, query }: PageProps) {
         {body}
         {answer.ok && answer.empty !== null ? <p className="sidebar-empty">{answer.empty}</p> : null}
       </div>
-      <footer className="sidebar-foot">
+      {/* The vault's own counts stay out of sight: records and pages are the
+          store's words, not the owner's. Tests read them from the data. */}
+      <footer
+        className="sidebar-foot"
+        data-testid="vault-count"
+        data-records={info?.records}
+        data-bodies={info?.bodies}
+      >
         {answer.ok && answer.countLine !== null ? <span>{answer.countLine}</span> : null}
-        {info === null ? null : (
-          <span className="vault-count" data-testid="record-count">
-            {countOf(info.records, 'record', 'records')} · {countOf(info.bodies, 'page', 'pages')}
-          </span>
-        )}
       </footer>
     </>
   );

@@ -45,7 +45,14 @@ export function notesActions(space: WorkspaceSpace): NotesActions {
       overlays.toasts.toast(text, tone === undefined ? {} : { tone });
     },
     flush: () => space.flusher.flush(),
-    go: (hash) => space.go(hash),
+    // What an entry's action opens is what the owner looks at next: a
+    // sidebar shown over the pane on a phone-sized window gives way.
+    go: (hash) =>
+      space.go(hash, {
+        then: () => {
+          space.browse();
+        },
+      }),
     replace: (hash) => {
       space.router.go(hash, { replace: true });
     },
