@@ -6,9 +6,9 @@
 //
 // AUTOSAVE_BENCH_ROUNDS sets the number of measured rounds (9 by default).
 
-import { rmSync } from 'node:fs';
 import { test } from 'vitest';
-import { buildTestPage, launchBrowser, Servers } from '../e2e/browser.ts';
+import { runBenchPage } from './benchPage.ts';
+import { checkGoal } from './support.ts';
 import type { AutosaveBenchResult } from './autosave-page/main.ts';
 
 const ROUNDS = Number(process.env.AUTOSAVE_BENCH_ROUNDS ?? 9);
@@ -24,33 +24,14 @@ function report(result: AutosaveBenchResult): string {
       `document ${(result.documentBytes / 1e6).toFixed(2)} MB (Chromium, median of ${String(result.rounds)} rounds, sides alternated)`,
     `  autosave (hash + body.set + seal + store + commit) ${ms(result.product).padStart(12)}`,
     `  seal + store of the same document bytes           ${ms(result.baseline).padStart(12)}`,
-    `  ratio ${ratio.toFixed(2)}x, goal <= ${GOAL.toFixed(1)}x: ${ratio <= GOAL ? 'met' : 'NOT MET'}`,
+    `  ratio ${ratio.toFixed(2)}x, goal <= ${GOAL.toFixed(1)}x: ${checkGoal('autosave in Chromium', 'autosave / seal + store', ratio, GOAL)}`,
     '',
   ].join('\n');
 }
 
 test('autosaving a 1 MB note in Chromium', async () => {
-  const servers = new Servers();
-  const out = await buildTestPage('bench/autosave-page');
-  let browser: Awaited<ReturnType<typeof launchBrowser>> | null = null;
-  try {
-    const baseUrl = await servers.start(out);
-    browser = await launchBrowser();
-    const page = await browser.context.newPage();
-    const pageErrors: string[] = [];
-    page.on('pageerror', (error) => pageErrors.push(error.message));
-    const devtools = await browser.context.newCDPSession(page);
-    await page.exposeFunction('collectGarbage', async () => {
-      await devtools.send('HeapProfiler.collectGarbage');
-    });
-    await page.goto(baseUrl);
-    await page.getByText('ready').waitFor();
-    const result = await page.evaluate((rounds) => window.autosaveBench.run(rounds), ROUNDS);
-    if (pageErrors.length > 0) throw new Error(`the page failed: ${pageErrors.join('; ')}`);
-    process.stdout.write(report(result) + '\n');
-  } finally {
-    await browser?.close();
-    servers.stopAll();
-    rmSync(out, { recursive: true, force: true });
-  }
+  const result = await runBenchPage('bench/autosave-page', (page) =>
+    page.evaluate((rounds) => window.autosaveBench.run(rounds), ROUNDS),
+  );
+  process.stdout.write(report(result) + '\n');
 }, 600_000);

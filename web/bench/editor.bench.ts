@@ -9,6 +9,7 @@
 // EDITOR_BENCH_ROUNDS sets the number of openings per side (7 by default).
 
 import { test } from 'vitest';
+import { checkGoal } from './support.ts';
 import { runBenchPage } from './benchPage.ts';
 import type { EditorBenchResult } from './editor-page/main.tsx';
 
@@ -28,7 +29,7 @@ function report(result: EditorBenchResult): string {
       ms(against),
       `${ratio.toFixed(2)}x`,
       `<= ${goal.toFixed(1)}x`,
-      ratio <= goal ? 'met' : 'NOT MET',
+      checkGoal('editor in Chromium', name, ratio, goal),
     );
   };
   return [

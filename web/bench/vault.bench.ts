@@ -8,9 +8,8 @@
 //
 // VAULT_BENCH_ROUNDS sets the number of measured rounds (7 by default).
 
-import { rmSync } from 'node:fs';
 import { test } from 'vitest';
-import { buildTestPage, launchBrowser, Servers } from '../e2e/browser.ts';
+import { runBenchPage } from './benchPage.ts';
 import { checkGoal } from './support.ts';
 import type { Steps, VaultBenchResult } from './vault-page/main.ts';
 
@@ -60,28 +59,8 @@ function report(result: VaultBenchResult): string {
 }
 
 test('unlocking and saving an 18 MB vault in Chromium', async () => {
-  const servers = new Servers();
-  const out = await buildTestPage('bench/vault-page');
-  let browser: Awaited<ReturnType<typeof launchBrowser>> | null = null;
-  try {
-    const baseUrl = await servers.start(out);
-    browser = await launchBrowser();
-    const page = await browser.context.newPage();
-    const pageErrors: string[] = [];
-    page.on('pageerror', (error) => pageErrors.push(error.message));
-    // Garbage collection between the timed sides, through the browser's debugging protocol.
-    const devtools = await browser.context.newCDPSession(page);
-    await page.exposeFunction('collectGarbage', async () => {
-      await devtools.send('HeapProfiler.collectGarbage');
-    });
-    await page.goto(baseUrl);
-    await page.getByText('ready').waitFor();
-    const result = await page.evaluate((rounds) => window.vaultBench.run(rounds), ROUNDS);
-    if (pageErrors.length > 0) throw new Error(`the page failed: ${pageErrors.join('; ')}`);
-    process.stdout.write(report(result) + '\n');
-  } finally {
-    await browser?.close();
-    servers.stopAll();
-    rmSync(out, { recursive: true, force: true });
-  }
+  const result = await runBenchPage('bench/vault-page', (page) =>
+    page.evaluate((rounds) => window.vaultBench.run(rounds), ROUNDS),
+  );
+  process.stdout.write(report(result) + '\n');
 }, 600_000);

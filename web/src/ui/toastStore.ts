@@ -3,6 +3,7 @@
 // drive them with fake timers.
 
 import type { Toast, ToastSink } from '../records/toast.ts';
+import { DismissTimers } from './dismissTimers.ts';
 
 export const TOAST_LIMIT = 3;
 export const TOAST_MS = 6000;
@@ -32,15 +33,11 @@ export interface ShownToast {
   tone?: 'error';
 }
 
-interface Timing {
-  remaining: number;
-  startedAt: number;
-  timer: ReturnType<typeof setTimeout> | null;
-}
-
 export class ToastStore implements ToastSink {
   private shown: readonly ShownToast[] = [];
-  private readonly timings = new Map<number, Timing>();
+  private readonly timers = new DismissTimers(TOAST_MIN_REMAINING, (id) => {
+    this.dismiss(id);
+  });
   private readonly listeners = new Set<() => void>();
   private nextId = 1;
 
@@ -63,10 +60,9 @@ export class ToastStore implements ToastSink {
     if (options.action !== undefined) entry.action = options.action;
     if (options.tone !== undefined) entry.tone = options.tone;
     const kept = [...this.shown, entry];
-    for (const dropped of kept.splice(0, Math.max(0, kept.length - TOAST_LIMIT))) this.stopTimer(dropped.id);
+    for (const dropped of kept.splice(0, Math.max(0, kept.length - TOAST_LIMIT))) this.timers.stop(dropped.id);
     this.shown = kept;
-    this.timings.set(id, { remaining: options.ms ?? TOAST_MS, startedAt: 0, timer: null });
-    this.resume(id);
+    this.timers.start(id, options.ms ?? TOAST_MS);
     this.changed();
     return id;
   }
@@ -82,34 +78,19 @@ export class ToastStore implements ToastSink {
 
   dismiss(id: number): void {
     if (!this.shown.some((t) => t.id === id)) return;
-    this.stopTimer(id);
+    this.timers.stop(id);
     this.shown = this.shown.filter((t) => t.id !== id);
     this.changed();
   }
 
   /** Stops the toast's timer, keeping what is left of its time (at least 800 ms). */
   pause(id: number): void {
-    const timing = this.timings.get(id);
-    if (timing?.timer == null) return;
-    clearTimeout(timing.timer);
-    timing.timer = null;
-    timing.remaining = Math.max(TOAST_MIN_REMAINING, timing.remaining - (Date.now() - timing.startedAt));
+    this.timers.pause(id);
   }
 
   /** Restarts a paused toast's timer with its remaining time. */
   resume(id: number): void {
-    const timing = this.timings.get(id);
-    if (timing?.timer !== null) return;
-    timing.startedAt = Date.now();
-    timing.timer = setTimeout(() => {
-      this.dismiss(id);
-    }, timing.remaining);
-  }
-
-  private stopTimer(id: number): void {
-    const timing = this.timings.get(id);
-    if (timing?.timer != null) clearTimeout(timing.timer);
-    this.timings.delete(id);
+    this.timers.resume(id);
   }
 
   private changed(): void {

@@ -2,6 +2,8 @@
 // seconds unless paused. React-free and observable; timers are the
 // platform's own, so tests drive them with fake timers.
 
+import { DismissTimers } from '../../ui/dismissTimers.ts';
+
 export const BANNER_LIMIT = 3;
 export const BANNER_MS = 12_000;
 /** A paused banner keeps at least this much of its time. */
@@ -21,15 +23,11 @@ export interface Banner extends BannerInput {
   id: number;
 }
 
-interface Timing {
-  remaining: number;
-  startedAt: number;
-  timer: ReturnType<typeof setTimeout> | null;
-}
-
 export class BannerStore {
   private shown: readonly Banner[] = [];
-  private readonly timings = new Map<number, Timing>();
+  private readonly timers = new DismissTimers(BANNER_MIN_REMAINING, (id) => {
+    this.dismiss(id);
+  });
   private readonly listeners = new Set<() => void>();
   private nextId = 1;
 
@@ -51,46 +49,30 @@ export class BannerStore {
     const id = this.nextId++;
     const replaced =
       input.todo === undefined ? [] : this.shown.filter((b) => b.todo === input.todo && b.key === input.key);
-    for (const old of replaced) this.stopTimer(old.id);
+    for (const old of replaced) this.timers.stop(old.id);
     const kept = [...this.shown.filter((b) => !replaced.includes(b)), { ...input, id }];
-    for (const dropped of kept.splice(0, Math.max(0, kept.length - BANNER_LIMIT))) this.stopTimer(dropped.id);
+    for (const dropped of kept.splice(0, Math.max(0, kept.length - BANNER_LIMIT))) this.timers.stop(dropped.id);
     this.shown = kept;
-    this.timings.set(id, { remaining: BANNER_MS, startedAt: 0, timer: null });
-    this.resume(id);
+    this.timers.start(id, BANNER_MS);
     this.changed();
     return id;
   }
 
   dismiss(id: number): void {
     if (!this.shown.some((b) => b.id === id)) return;
-    this.stopTimer(id);
+    this.timers.stop(id);
     this.shown = this.shown.filter((b) => b.id !== id);
     this.changed();
   }
 
   /** Stops the banner's timer, keeping what is left of its time (at least 1.5 s). */
   pause(id: number): void {
-    const timing = this.timings.get(id);
-    if (timing?.timer == null) return;
-    clearTimeout(timing.timer);
-    timing.timer = null;
-    timing.remaining = Math.max(BANNER_MIN_REMAINING, timing.remaining - (Date.now() - timing.startedAt));
+    this.timers.pause(id);
   }
 
   /** Restarts a paused banner's timer with the time it has left. */
   resume(id: number): void {
-    const timing = this.timings.get(id);
-    if (timing?.timer !== null) return;
-    timing.startedAt = Date.now();
-    timing.timer = setTimeout(() => {
-      this.dismiss(id);
-    }, timing.remaining);
-  }
-
-  private stopTimer(id: number): void {
-    const timing = this.timings.get(id);
-    if (timing?.timer != null) clearTimeout(timing.timer);
-    this.timings.delete(id);
+    this.timers.resume(id);
   }
 
   private changed(): void {
