@@ -10,6 +10,7 @@ import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
+import { titleField } from './noteEditor.ts';
 
 const suite = builtPageSuite('library');
 const { shots } = suite;
@@ -30,7 +31,7 @@ async function createDocument(page: Page, name: string): Promise<void> {
   await sheet(page)
     .getByRole('button', { name: /^Create document/ })
     .click();
-  await page.getByRole('region', { name: 'First document pane' }).getByRole('heading', { name, level: 1 }).waitFor();
+  await expect.poll(() => titleField(page).inputValue()).toBe(name);
 }
 
 async function menuAction(page: Page, button: Locator, item: string): Promise<void> {
@@ -145,7 +146,7 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   await page.locator('body').click({ position: { x: 700, y: 600 } });
   await page.keyboard.press('Control+z');
   await expect.poll(() => hashOf(page)).toBe('#/notes/packing-list');
-  await pane.getByRole('heading', { name: 'Packing list', level: 1 }).waitFor();
+  await expect.poll(() => titleField(page).inputValue()).toBe('Packing list');
 
   // A folder with contents asks with its plan; cancelled, it stays.
   await sidebar.getByRole('button', { name: 'Folders' }).click();
@@ -158,7 +159,7 @@ test('a new user files a note into folders, finds it, moves, archives, restores 
   // After a reload everything is where it was left.
   await page.reload();
   await page.getByRole('main', { name: 'Your space' }).waitFor();
-  await pane.getByRole('heading', { name: 'Packing list', level: 1 }).waitFor();
+  await expect.poll(() => titleField(page).inputValue()).toBe('Packing list');
   await page.evaluate(() => {
     location.hash = '#/notes?library=all';
   });

@@ -58,7 +58,10 @@ describe('a note made through the create sheet', () => {
     await dialog.getByRole('button', { name: 'Save name' }).click();
     await expect.poll(() => titleField(page).inputValue()).toBe('Spring garden');
     await page.getByRole('status').filter({ hasText: 'Renamed to Spring garden' }).waitFor();
-    await page.mouse.click(900, 120);
+    // Focus leaves the editor and the title field, whose own Ctrl+Z undoes typing.
+    await page.evaluate(() => {
+      (document.activeElement as HTMLElement | null)?.blur();
+    });
     await page.keyboard.press('Control+Z');
     await expect.poll(() => titleField(page).inputValue()).toBe('Garden plans');
     await page.keyboard.press('Control+Shift+Z');
