@@ -429,11 +429,13 @@ describe('backups', () => {
 
     await dialog.getByLabel('Backup passphrase').fill(PASSPHRASE);
     const before = page.waitForEvent('download');
+    const reloaded = page.waitForEvent('load');
     await restore.click();
     await answerPrompt(page, 'Choose a backup passphrase', BACKUP_PASSPHRASE);
     await before;
     // Protection was off, so the restored vault opens by itself after the reload,
-    // on the settings page it was restored from.
+    // on the settings page it was restored from (which was on screen before it).
+    await reloaded;
     await page.getByRole('region', { name: 'Settings' }).waitFor();
     const stored = await storedValues(page);
     expect(stored.current).toBe(backup);
