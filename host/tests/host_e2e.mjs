@@ -250,9 +250,11 @@ async function checkNoteWindows() {
   check('the ninth is refused', !ninth.ok && ninth.error === 'Up to eight note windows can be open at once', ninth);
 
   // A note window serves the entry document with its token and gets its own title bar.
+  // Eight windows load the whole front end at once, which on a small machine
+  // takes a while, so this wait is longer than the others.
   const note = all.find((handle) => handle !== main);
   await switchTo(note);
-  await waitFor('the note window page', titlebarMounted);
+  await waitFor('the note window page', titlebarMounted, 60000);
   const noteUrl = await run('return location.href;');
   check(
     'a note window loads the entry document with its token',
