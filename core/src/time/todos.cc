@@ -155,9 +155,9 @@ TodoView toView(const records::Record& item) {
   }
   const Value& first = item["reminders"].items().empty() ? Value() : item["reminders"].items()[0];
   if (first.isObject()) {
-    if (auto spec = reminderFromJson(first)) {
-      spec->from.reset();
-      v.reminder = spec;
+    if (auto own = reminderFromJson(first)) {
+      own->from.reset();
+      v.reminder = own;
     }
     v.fired = text(first["fired"]);
     v.snoozed = text(first["snoozed"]);

@@ -19,6 +19,7 @@
 #include "folian/time/todos.h"
 #include "folian/unicode.h"
 #include "records/schema.h"
+#include "time/reminders.h"
 
 namespace folian::time {
 namespace {
@@ -44,11 +45,6 @@ Out toast(std::string text, bool undo = true, std::optional<std::string> name = 
 }
 
 OpError bad(std::string message, std::string field) { return OpError::invalid(std::move(message), std::move(field)); }
-
-// A Stamp in its full form: a 16-character one gains ":00".
-std::string fullStamp(std::string_view s) { return s.size() == 16 ? std::string(s) + ":00" : std::string(s); }
-
-bool isMoment(std::string_view s) { return s.size() >= 16 && s[10] == 'T' && records::schema::isStamp(s.substr(0, 16)) && isTimeOfDay(s.substr(11, 5)); }
 
 bool isPositiveInteger(const Value& v) {
   return v.isNumber() && v.asNumber() >= 1 && v.asNumber() <= 1e15 && std::floor(v.asNumber()) == v.asNumber();
@@ -77,15 +73,15 @@ std::optional<ReminderSpec> reminderArg(const Value& v) {
   if (v.isString() && isMoment(v.asString())) return ReminderSpec{fullStamp(v.asString()), 0, std::nullopt};
   if (v.isNumber() && std::isfinite(v.asNumber())) return ReminderSpec{std::nullopt, v.asNumber(), std::nullopt};
   if (!v.isObject()) return std::nullopt;
-  auto spec = reminderFromJson(v);
-  if (!spec) return std::nullopt;
-  if (spec->at) {
-    if (!isMoment(*spec->at)) return std::nullopt;
-    spec->at = fullStamp(*spec->at);
-  } else if (!std::isfinite(spec->offset)) {
+  auto entry = reminderFromJson(v);
+  if (!entry) return std::nullopt;
+  if (entry->at) {
+    if (!isMoment(*entry->at)) return std::nullopt;
+    entry->at = fullStamp(*entry->at);
+  } else if (!std::isfinite(entry->offset)) {
     return std::nullopt;
   }
-  return spec;
+  return entry;
 }
 
 // ---- the todo patch ----
