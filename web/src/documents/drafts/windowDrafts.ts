@@ -61,7 +61,7 @@ export function windowDrafts(space: WorkspaceSpace): BodyEditorDeps {
       return { ok: false, message: refusal.message || RENAME_FALLBACK, hint: refusal.hint };
     },
     startsWithTitle: (text, title) => {
-      const answer = core.notesStartsWithTitle(text, title);
+      const answer = core.notesStartsWithTitle(openingLines(text), title);
       return answer.ok && answer.value;
     },
     toastError: (text) => {
@@ -71,4 +71,16 @@ export function windowDrafts(space: WorkspaceSpace): BodyEditorDeps {
   opened.set(space, deps);
   space.flusher.addHook(() => flushDrafts(deps.registry, deps));
   return deps;
+}
+
+/**
+ * The text through the end of its first non-blank line: all the leading
+ * heading check reads, so a long note is not handed to the core in full on
+ * every keystroke.
+ */
+function openingLines(text: string): string {
+  const start = text.search(/\S/);
+  if (start < 0) return text;
+  const end = text.indexOf('\n', start);
+  return end < 0 ? text : text.slice(0, end + 1);
 }
