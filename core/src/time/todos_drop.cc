@@ -41,7 +41,7 @@ Result<std::variant<Target, std::string>> readKey(const records::VaultState& sta
     std::string_view rest = key.substr(4);
     if (rest == "today") return Out(Target{Target::Kind::day, std::string(today), true});
     if (rest == "anytime") return Out(Target{Target::Kind::nodate, ""});
-    if (startsWith(rest, "p:")) return project(std::string(rest.substr(2)));
+    if (startsWith(rest, "p:") && rest.size() > 2) return project(std::string(rest.substr(2)));
     return Out(std::string(kNavRefusal));
   }
   if (startsWith(key, "status:")) {
