@@ -19,9 +19,9 @@ namespace time = folian::time;
 
 constexpr int kShown = 50;
 
-// `count` records: the project and count − 1 todos. Todo i is "item:t<i>". The first 50 are due today or overdue; the next 50
-// belong to the project "Roof" with days far ahead; of the rest, half have
-// days after today and half no date at all.
+// `count` records: the project and count − 1 todos. Todo i is "item:t<i>". The first 50 are due
+// today or overdue; the next 50 belong to the project "Roof" with days far ahead; of the rest, half
+// have days after today and half no date at all.
 std::string todosVault(int count) {
   std::string recs =
       R"({"id":"project:roof","type":"project","slug":"roof","aliases":[],"archived":null,"created":"2026-01-01T00:00:00","createdBy":"manual","updated":"2026-01-01T00:00:00","updatedBy":"manual","title":"Roof","folder":"folder:wiki-projects","tag":"roof","status":"Active"})";
@@ -35,13 +35,16 @@ std::string todosVault(int count) {
       task += R"(,"day":"2027-01-15")";
       links = R"(,"links":{"project":"project:roof"})";
     } else if (i % 2 == 0) {
-      task += R"(,"day":"2026-0)" + std::to_string(4 + i % 6) + "-" + std::to_string(10 + i % 19) + "\"";
+      task += R"(,"day":"2026-0)" + std::to_string(4 + i % 6) + "-" + std::to_string(10 + i % 19) +
+              "\"";
     }
     task += "}";
-    recs += R"(,{"id":"item:t)" + n + R"(","type":"item","slug":"t)" + n + R"(","title":"Todo number )" + n +
-            R"(","aliases":[],"archived":null,"created":"2026-01-01T00:00:00","createdBy":"manual",)"
-            R"("updated":"2026-01-01T00:00:00","updatedBy":"manual","task":)" +
-            task + links + "}";
+    recs +=
+        R"(,{"id":"item:t)" + n + R"(","type":"item","slug":"t)" + n +
+        R"(","title":"Todo number )" + n +
+        R"(","aliases":[],"archived":null,"created":"2026-01-01T00:00:00","createdBy":"manual",)"
+        R"("updated":"2026-01-01T00:00:00","updatedBy":"manual","task":)" +
+        task + links + "}";
   }
   return R"({"version":2,"recs":[)" + recs +
          R"(],"bodies":[],"activity":[],"meta":{"schemaVersion":4,"seedVersion":0,"rev":1,"origin":"baseline","writes":0},"prefs":{}})";

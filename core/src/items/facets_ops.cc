@@ -30,7 +30,8 @@ Result<Record> findItem(OpContext& ctx, const Value& args) {
   const Record* item = args["id"].isString() ? ctx.get(args["id"].asString()) : nullptr;
   if (!item) return codeError(ErrorCode::notFound, "Record not found", "id");
   if ((*item)["type"].asString() != "item")
-    return OpError::invalid((*item)["title"].asString() + " isn't a todo, event or note", std::string("id"));
+    return OpError::invalid((*item)["title"].asString() + " isn't a todo, event or note",
+                            std::string("id"));
   return *item;
 }
 
@@ -41,12 +42,14 @@ Out addFacet(OpContext& ctx, const Value& args) {
   const std::string& facet = args["facet"].asString();
   if (!isFacet(facet)) return OpError::invalid(facet + " is not a facet", std::string("facet"));
   if (facet == "time" && outsideTime(*item))
-    return OpError{ErrorCode::forbidden, "Events are read-only. Edit them in Google Calendar.", std::string("facet"),
-                   std::nullopt};
-  if (records::hasFacet(*item, facet)) return OpError::invalid("It already has a " + facet, std::string("facet"));
+    return OpError{ErrorCode::forbidden, "Events are read-only. Edit them in Google Calendar.",
+                   std::string("facet"), std::nullopt};
+  if (records::hasFacet(*item, facet))
+    return OpError::invalid("It already has a " + facet, std::string("facet"));
   Value value = args["value"];
   if (facet == "links") {
-    auto links = applyLinkRules(*ctx.state(), Value(), value.isObject() ? value : Value(json::Members{}));
+    auto links =
+        applyLinkRules(*ctx.state(), Value(), value.isObject() ? value : Value(json::Members{}));
     if (!links) return links.error();
     value = *links;
     if (value.size() == 0) return nothing();
@@ -59,7 +62,9 @@ Out addFacet(OpContext& ctx, const Value& args) {
     ctx.setBody(id, text.isString() ? text.asString() : std::string());
   }
   ctx.log("edited", id,
-          facet == "body" ? "Added a note" : facet == "task" ? "Added to Todos" : "Added " + facet);
+          facet == "body"   ? "Added a note"
+          : facet == "task" ? "Added to Todos"
+                            : "Added " + facet);
   return nothing();
 }
 
@@ -70,8 +75,8 @@ Out removeFacet(OpContext& ctx, const Value& args) {
   const std::string& facet = args["facet"].asString();
   if (!records::hasFacet(*item, facet)) return nothing();
   if (facet == "time" && outsideTime(*item))
-    return OpError{ErrorCode::forbidden, "Events from Google Calendar are changed there.", std::string("facet"),
-                   std::nullopt};
+    return OpError{ErrorCode::forbidden, "Events from Google Calendar are changed there.",
+                   std::string("facet"), std::nullopt};
   bool left = false;
   for (std::string_view f : {"body", "task", "time", "reminders"})
     left = left || (f != facet && records::hasFacet(*item, f));

@@ -6,8 +6,8 @@
 namespace folian::items {
 namespace {
 
-const std::vector<std::string> kLabelColours = {"blue", "plum", "crimson", "brown", "teal",
-                                                "orange", "amber", "green", "gray"};
+const std::vector<std::string> kLabelColours = {"blue",   "plum",  "crimson", "brown", "teal",
+                                                "orange", "amber", "green",   "gray"};
 
 Field field(std::string key, std::string label, Kind kind) {
   Field f;
@@ -35,24 +35,29 @@ Field readonly(Field f) {
 const std::map<std::string, std::vector<Field>, std::less<>>& tables() {
   static const std::map<std::string, std::vector<Field>, std::less<>> t = {
       {"project",
-       {relation("client", "Client", {"org"}), select("status", "Status", {"Active", "Paused", "Done"}),
-        field("repo", "Repo", Kind::url), field("rate", "Hourly rate", Kind::money),
-        select("color", "Colour", kLabelColours), readonly(field("tag", "Tag", Kind::text))}},
+       {relation("client", "Client", {"org"}),
+        select("status", "Status", {"Active", "Paused", "Done"}), field("repo", "Repo", Kind::url),
+        field("rate", "Hourly rate", Kind::money), select("color", "Colour", kLabelColours),
+        readonly(field("tag", "Tag", Kind::text))}},
       {"place",
        {select("kind", "Kind", {"Short-term rental", "Long-term rental", "Home", "Other"}),
         field("address", "Address", Kind::text), field("unit", "Unit", Kind::text),
-        field("listingName", "Listing name", Kind::text), field("listingUrl", "Listing URL", Kind::url),
-        field("liveSince", "Live since", Kind::date), field("sharedMeters", "Shared meters", Kind::boolean),
+        field("listingName", "Listing name", Kind::text),
+        field("listingUrl", "Listing URL", Kind::url), field("liveSince", "Live since", Kind::date),
+        field("sharedMeters", "Shared meters", Kind::boolean),
         field("utilitiesToTenant", "Utilities to tenant", Kind::boolean),
-        field("monthlyBills", "Expected monthly bills", Kind::tags), select("color", "Colour", kLabelColours),
-        readonly(field("tag", "Tag", Kind::text))}},
+        field("monthlyBills", "Expected monthly bills", Kind::tags),
+        select("color", "Colour", kLabelColours), readonly(field("tag", "Tag", Kind::text))}},
       // What is left of an item's fields once its editable ones are carried
       // out by the todo, event and note operations: the read-only ones.
       {"item",
        {readonly(select("status", "Status", {"todo", "doing", "waiting", "done"})),
-        readonly(relation("project", "Project", {"project"})), field("reminder", "Reminder", Kind::computed),
-        readonly(field("start", "Start", Kind::datetime)), readonly(field("end", "End", Kind::datetime)),
-        readonly(field("calendar", "Calendar", Kind::text)), readonly(field("location", "Location", Kind::text)),
+        readonly(relation("project", "Project", {"project"})),
+        field("reminder", "Reminder", Kind::computed),
+        readonly(field("start", "Start", Kind::datetime)),
+        readonly(field("end", "End", Kind::datetime)),
+        readonly(field("calendar", "Calendar", Kind::text)),
+        readonly(field("location", "Location", Kind::text)),
         readonly(field("date", "Date", Kind::date))}},
   };
   return t;
@@ -69,8 +74,9 @@ const Field* fieldOf(std::string_view type, std::string_view key) {
 }
 
 bool changesOnlyByOwnAction(std::string_view type, std::string_view key) {
-  static const char* kOwn[] = {"id",       "type",    "title",   "handle",    "tag",       "slug",   "folder",
-                               "parent",   "archived", "created", "createdBy", "updated", "updatedBy", "aliases"};
+  static const char* kOwn[] = {"id",        "type",    "title",     "handle",   "tag",
+                               "slug",      "folder",  "parent",    "archived", "created",
+                               "createdBy", "updated", "updatedBy", "aliases"};
   for (const char* k : kOwn)
     if (key == k) return true;
   return type == "invoice" && (key == "status" || key == "number" || key == "payments");

@@ -10,8 +10,22 @@
 namespace folian::items {
 
 enum class Kind {
-  text, longtext, email, phone, url, number, money, date, datetime, daterange, time, boolean, tags, select,
-  relation, computed
+  text,
+  longtext,
+  email,
+  phone,
+  url,
+  number,
+  money,
+  date,
+  datetime,
+  daterange,
+  time,
+  boolean,
+  tags,
+  select,
+  relation,
+  computed
 };
 
 struct Field {

@@ -19,7 +19,8 @@ using json::Value;
 using records::Record;
 
 bool isLinkName(std::string_view name) {
-  return name == "people" || name == "project" || name == "place" || name == "about" || name == "aboutAt";
+  return name == "people" || name == "project" || name == "place" || name == "about" ||
+         name == "aboutAt";
 }
 
 bool emptyValue(const Value& v) { return v.isNull() || (v.isArray() && v.size() == 0); }
@@ -30,17 +31,20 @@ Result<Value> resolve(const records::VaultState& state, const std::string& name,
                       std::string_view type) {
   const Record* r = id.isString() ? records::findRecord(state, id.asString()) : nullptr;
   if (!r) return OpError::invalid("Linked record not found", name);
-  if (!type.empty() && (*r)["type"].asString() != type) return OpError::invalid("That can't be the " + name, name);
+  if (!type.empty() && (*r)["type"].asString() != type)
+    return OpError::invalid("That can't be the " + name, name);
   return (*r)["id"];
 }
 
 }  // namespace
 
-Result<Value> applyLinkRules(const records::VaultState& state, const Value& current, const Value& patch) {
+Result<Value> applyLinkRules(const records::VaultState& state, const Value& current,
+                             const Value& patch) {
   json::Members links = current.isObject() ? current.members() : json::Members{};
   auto set = [&](const std::string& key, std::optional<Value> v) {
-    links.erase(std::remove_if(links.begin(), links.end(), [&](const auto& m) { return m.first == key; }),
-                links.end());
+    links.erase(
+        std::remove_if(links.begin(), links.end(), [&](const auto& m) { return m.first == key; }),
+        links.end());
     if (v) links.emplace_back(key, std::move(*v));
   };
   bool clearsAbout = false, setsAboutAt = false;
@@ -65,14 +69,17 @@ Result<Value> applyLinkRules(const records::VaultState& state, const Value& curr
       set(name, value);
       continue;
     }
-    std::string_view type = name == "people" ? "person" : name == "about" ? "" : std::string_view(name);
+    std::string_view type = name == "people"  ? "person"
+                            : name == "about" ? ""
+                                              : std::string_view(name);
     if (name == "people") {
       json::Array people;
       const json::Array one{value};
       for (const Value& id : value.isArray() ? value.items() : one) {
         auto r = resolve(state, name, id, type);
         if (!r) return r.error();
-        bool listed = std::any_of(people.begin(), people.end(), [&](const Value& p) { return p.sameAs(*r); });
+        bool listed =
+            std::any_of(people.begin(), people.end(), [&](const Value& p) { return p.sameAs(*r); });
         if (!listed) people.push_back(*r);
       }
       set(name, Value(std::move(people)));
@@ -100,7 +107,8 @@ Out linkSet(OpContext& ctx, const Value& args) {
   const Record* item = ctx.get(id);
   if (!item) return codeError(ErrorCode::notFound, "Record not found", "id");
   if ((*item)["type"].asString() != "item")
-    return OpError::invalid((*item)["title"].asString() + " isn't a todo, event or note", std::string("id"));
+    return OpError::invalid((*item)["title"].asString() + " isn't a todo, event or note",
+                            std::string("id"));
   const Value current = (*item)["links"];
   json::Members patch;
   if (const Value* context = args.find("context")) {
@@ -108,7 +116,8 @@ Out linkSet(OpContext& ctx, const Value& args) {
     if (context->isNull()) {
       patch.emplace_back(hadPlace ? "place" : "project", Value());
     } else {
-      const Record* target = context->isString() ? records::findRecord(*ctx.state(), context->asString()) : nullptr;
+      const Record* target =
+          context->isString() ? records::findRecord(*ctx.state(), context->asString()) : nullptr;
       if (!target) return OpError::invalid("Linked record not found", std::string("context"));
       const std::string& type = (*target)["type"].asString();
       if (type == "project") {
@@ -128,7 +137,8 @@ Out linkSet(OpContext& ctx, const Value& args) {
   if (!next) return next.error();
   Value stored = next->size() == 0 ? Value() : *next;
   if (stored.sameAs(current)) return nothing();
-  auto done = ctx.patch(id, {{"links", stored.isNull() ? std::nullopt : std::optional<Value>(stored)}});
+  auto done =
+      ctx.patch(id, {{"links", stored.isNull() ? std::nullopt : std::optional<Value>(stored)}});
   if (!done) return done.error();
   ctx.log("linked", id, "Changed links");
   return nothing();

@@ -23,11 +23,14 @@ using engine::OpContext;
 using json::Value;
 using records::Record;
 
-bool isEmpty(const Value* v) { return !v || v->isNull() || (v->isString() && v->asString().empty()); }
+bool isEmpty(const Value* v) {
+  return !v || v->isNull() || (v->isString() && v->asString().empty());
+}
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
+    out[0] = static_cast<char>(out[0] - 'A' + 'a');
   return out;
 }
 
@@ -51,7 +54,8 @@ std::optional<std::int64_t> parseCents(const Value& v) {
   bool negative = !digits.empty() && digits[0] == '-';
   if (negative) digits.erase(0, 1);
   std::size_t comma = digits.find(',');
-  std::string whole = digits.substr(0, comma), fraction = comma == std::string::npos ? "" : digits.substr(comma + 1);
+  std::string whole = digits.substr(0, comma),
+              fraction = comma == std::string::npos ? "" : digits.substr(comma + 1);
   whole.erase(std::remove(whole.begin(), whole.end(), '.'), whole.end());
   if (whole.empty() && fraction.empty()) return std::nullopt;
   if (fraction.size() > 2) return std::nullopt;
@@ -82,8 +86,8 @@ std::string joined(const std::vector<std::string>& items, std::string_view sep) 
 }
 
 // A value parsed by the field's kind; nullopt inside means "remove the field".
-Result<std::optional<Value>> parseValue(const records::VaultState& state, const Field& f, const Value* value,
-                                        std::string_view today) {
+Result<std::optional<Value>> parseValue(const records::VaultState& state, const Field& f,
+                                        const Value* value, std::string_view today) {
   using R = Result<std::optional<Value>>;
   if (isEmpty(value)) return R(std::optional<Value>());
   const Value& v = *value;
@@ -101,7 +105,8 @@ Result<std::optional<Value>> parseValue(const records::VaultState& state, const 
     }
     case Kind::date: {
       std::optional<std::string> day;
-      if (v.isString()) day = time::isDay(v.asString()) ? v.asString() : time::parseDay(v.asString(), today);
+      if (v.isString())
+        day = time::isDay(v.asString()) ? v.asString() : time::parseDay(v.asString(), today);
       if (!day) return fail("Enter a date like 23. 10. or fri");
       return R(std::optional<Value>(Value(*day)));
     }
@@ -109,7 +114,8 @@ Result<std::optional<Value>> parseValue(const records::VaultState& state, const 
       if (!v.isString() || !time::isTimeOfDay(v.asString())) return fail("Enter a time like 17:00");
       return R(std::optional<Value>(v));
     case Kind::boolean:
-      return R(std::optional<Value>(Value(v.asBool() || (v.isString() && (v.asString() == "true" || v.asString() == "yes")))));
+      return R(std::optional<Value>(Value(
+          v.asBool() || (v.isString() && (v.asString() == "true" || v.asString() == "yes")))));
     case Kind::tags: {
       json::Array tags;
       auto add = [&](std::string_view t) {
@@ -123,7 +129,8 @@ Result<std::optional<Value>> parseValue(const records::VaultState& state, const 
         std::string_view s = v.asString();
         for (std::size_t start = 0;;) {
           std::size_t comma = s.find(',', start);
-          add(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+          add(s.substr(start,
+                       comma == std::string_view::npos ? std::string_view::npos : comma - start));
           if (comma == std::string_view::npos) break;
           start = comma + 1;
         }
@@ -132,7 +139,8 @@ Result<std::optional<Value>> parseValue(const records::VaultState& state, const 
       return R(std::optional<Value>(Value(std::move(tags))));
     }
     case Kind::select:
-      if (!v.isString() || std::find(f.options.begin(), f.options.end(), v.asString()) == f.options.end())
+      if (!v.isString() ||
+          std::find(f.options.begin(), f.options.end(), v.asString()) == f.options.end())
         return fail("Choose one of " + joined(f.options, ", "));
       return R(std::optional<Value>(v));
     case Kind::relation: {
@@ -153,8 +161,8 @@ Result<std::optional<Value>> parseValue(const records::VaultState& state, const 
     case Kind::daterange: {
       const Value& from = v["from"];
       const Value& to = v["to"];
-      if (!from.isString() || !to.isString() || !time::isDay(from.asString()) || !time::isDay(to.asString()) ||
-          from.asString() > to.asString())
+      if (!from.isString() || !to.isString() || !time::isDay(from.asString()) ||
+          !time::isDay(to.asString()) || from.asString() > to.asString())
         return fail("Enter a date range");
       return R(std::optional<Value>(Value::object({{"from", from}, {"to", to}})));
     }
@@ -181,10 +189,12 @@ Out propSet(OpContext& ctx, const Value& args) {
   const std::string& type = record["type"].asString();
   const std::string& key = args["key"].asString();
   if (changesOnlyByOwnAction(type, key))
-    return OpError{ErrorCode::forbidden, key + " changes only through its own action", key, std::nullopt};
+    return OpError{ErrorCode::forbidden, key + " changes only through its own action", key,
+                   std::nullopt};
   if (record["time"].isObject() && record["time"]["source"].isString() &&
       record["time"]["source"].asString() != "orvo")
-    return OpError{ErrorCode::forbidden, "Events are read-only. Edit them in Google Calendar.", key, std::nullopt};
+    return OpError{ErrorCode::forbidden, "Events are read-only. Edit them in Google Calendar.", key,
+                   std::nullopt};
   const Field* field = fieldOf(type, key);
   if (!field) return OpError::invalid("Unknown property " + key, key);
   if (field->readonly || field->kind == Kind::computed)
@@ -192,7 +202,8 @@ Out propSet(OpContext& ctx, const Value& args) {
   auto parsed = parseValue(*ctx.state(), *field, args.find("value"), ctx.today());
   if (!parsed) return parsed.error();
   const Value* current = record.find(key);
-  if ((!*parsed && !current) || (*parsed && current && (*parsed)->sameAs(*current))) return nothing();
+  if ((!*parsed && !current) || (*parsed && current && (*parsed)->sameAs(*current)))
+    return nothing();
   auto done = ctx.patch(id, {{key, *parsed}});
   if (!done) return done.error();
   ctx.log("edited", id, "Changed " + lower(field->label));
@@ -202,8 +213,10 @@ Out propSet(OpContext& ctx, const Value& args) {
 Result<const Field*> relationOf(const Record& record, const std::string& rel) {
   const std::string& type = record["type"].asString();
   const Field* f = fieldOf(type, rel);
-  if (!f || f->kind != Kind::relation) return OpError::invalid(rel + " is not a relation of " + type, std::string("rel"));
-  if (f->readonly) return OpError{ErrorCode::forbidden, f->label + " can't be edited", rel, std::nullopt};
+  if (!f || f->kind != Kind::relation)
+    return OpError::invalid(rel + " is not a relation of " + type, std::string("rel"));
+  if (f->readonly)
+    return OpError{ErrorCode::forbidden, f->label + " can't be edited", rel, std::nullopt};
   return f;
 }
 
@@ -220,13 +233,15 @@ Out link(OpContext& ctx, const Value& args) {
   if (!target) return OpError::invalid("Linked record not found", std::string("to"));
   const std::string& targetType = (*target)["type"].asString();
   if (std::find(f.to.begin(), f.to.end(), targetType) == f.to.end())
-    return OpError::invalid(typeLabel(targetType) + " can't be linked as " + lower(f.label), std::string("to"));
+    return OpError::invalid(typeLabel(targetType) + " can't be linked as " + lower(f.label),
+                            std::string("to"));
   const Value& targetId = (*target)["id"];
   const Value& current = record[f.key];
   Value next;
   if (f.many) {
     json::Array list = current.isArray() ? current.items() : json::Array{};
-    if (std::any_of(list.begin(), list.end(), [&](const Value& v) { return v.sameAs(targetId); })) return nothing();
+    if (std::any_of(list.begin(), list.end(), [&](const Value& v) { return v.sameAs(targetId); }))
+      return nothing();
     list.push_back(targetId);
     next = Value(std::move(list));
   } else {

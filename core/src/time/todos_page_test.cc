@@ -1,9 +1,10 @@
 // What the shared case file cannot show: the page index is built once per
 // state and follows a new state, and placing many todos between two rows
 // gives keys in selection order strictly between the neighbours.
+#include "folian/time/todos_page.h"
+
 #include <gtest/gtest.h>
 
-#include "folian/time/todos_page.h"
 #include "records/test_fixtures.h"
 #include "time/todos_page_index.h"
 
@@ -38,8 +39,10 @@ TEST(TodosPageIndex, IsBuiltOncePerStateAndFollowsANewOne) {
 
   auto second = stateOf({todo("item:a", R"({"status":"todo","done":null,"day":"2026-03-05"})"),
                          todo("item:b", R"({"status":"todo","done":null,"day":"2026-03-04"})")});
-  EXPECT_EQ(todayIds(*second), (std::vector<std::string>{"item:b", "item:a"})) << "b is overdue in the new state";
-  EXPECT_EQ(todayIds(*first), std::vector<std::string>{"item:a"}) << "the old state's views are unchanged";
+  EXPECT_EQ(todayIds(*second), (std::vector<std::string>{"item:b", "item:a"}))
+      << "b is overdue in the new state";
+  EXPECT_EQ(todayIds(*first), std::vector<std::string>{"item:a"})
+      << "the old state's views are unchanged";
 }
 
 TEST(TodosDrop, ManyTodosBetweenTwoRowsTakeOrderedKeysBetweenThem) {
