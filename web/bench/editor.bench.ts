@@ -37,6 +37,8 @@ function report(result: EditorBenchResult): string {
     `note editor in Chromium: notes of ${String(result.smallChars)} and ${String(result.largeChars)} characters, medians`,
     columns('', 'measured', 'against', 'ratio', 'goal', ''),
     row('typing a character: 1 MB / 10 KB', result.typeLarge, result.typeSmall, TYPE_GOAL),
+    `  typing: from the transaction to the next painted frame; syntax tree parsed to the end while typing: ` +
+      `10 KB ${result.parsedWhole[0] ? 'yes' : 'no'}, 1 MB ${result.parsedWhole[1] ? 'yes' : 'no'} (the rest waits for idle time)`,
     row('opening 1 MB: product / bare view', result.openProduct, result.openBare, OPEN_GOAL),
     `  openings: ${String(result.rounds)} per side, sides alternated, garbage collected before each`,
     '',
