@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // The note's counts never hold up the first paint or a key: the first count
-// comes just after the note opened, and while typing the counts follow once the
+// comes after the note's first frame, and while typing the counts follow once the
 // text has rested for a moment.
 
 import { act, cleanup, render } from '@testing-library/react';
@@ -17,8 +17,9 @@ test('counts after opening, then once typing rests', () => {
   const { container, rerender } = render(<NoteCounts text="Two words" />);
   const shown = () => container.querySelector('.note-counts')?.textContent ?? null;
   expect(shown()).toBe('');
+  // After the next frame.
   act(() => {
-    vi.advanceTimersByTime(0);
+    vi.advanceTimersByTime(40);
   });
   expect(shown()).toBe('2 words9 characters');
 

@@ -27,7 +27,10 @@ export interface EditorBenchResult {
   typeSmall: number;
   typeLarge: number;
   openProduct: number;
+  /** The bare view in the note's typography. */
   openBare: number;
+  /** The bare view in its own monospace default. */
+  openPlain: number;
   smallChars: number;
   largeChars: number;
   /** Whether each note's syntax tree reached its end while typing: parsing beyond the visible part waits for idle time. */
@@ -171,17 +174,27 @@ async function openProduct(text: string): Promise<number> {
   return spent;
 }
 
-async function openBare(text: string): Promise<number> {
+/**
+ * The bare view: the same markdown language, no decorations, no program
+ * keys. With `typography` it sits in the note editor's frame, so its text is
+ * set in the note's font and size like the product's; without it, in the
+ * view's own monospace default.
+ */
+async function openBare(text: string, typography: boolean): Promise<number> {
   await window.collectGarbage?.();
+  const holder = document.createElement('div');
+  if (typography) holder.className = 'note-editor';
+  stage.append(holder);
   const start = performance.now();
   const view = new EditorView({
     doc: text,
-    parent: stage,
+    parent: holder,
     extensions: [markdown({ base: markdownLanguage }), EditorView.lineWrapping],
   });
   await nextPaint();
   const spent = performance.now() - start;
   view.destroy();
+  holder.remove();
   return spent;
 }
 
@@ -190,21 +203,23 @@ window.editorBench = {
     const small = benchNote(10 * 1024);
     const large = benchNote(1024 * 1024);
     const strokes = Math.max(20, rounds * 5);
-    const [typeSmall, typeLarge, parsedWhole] = await typing(small, large, strokes);
     const product: number[] = [];
     const bare: number[] = [];
     // A first opening of each warms the code paths up; it is not counted.
     await openProduct(large);
-    await openBare(large);
+    await openBare(large, true);
+    await openBare(large, false);
+    const plain: number[] = [];
+    const sides = [
+      async () => product.push(await openProduct(large)),
+      async () => bare.push(await openBare(large, true)),
+      async () => plain.push(await openBare(large, false)),
+    ];
     for (let r = 0; r < rounds; r++) {
-      if (r % 2 === 0) {
-        product.push(await openProduct(large));
-        bare.push(await openBare(large));
-      } else {
-        bare.push(await openBare(large));
-        product.push(await openProduct(large));
-      }
+      // Each side goes first, second and third in turn.
+      for (let k = 0; k < sides.length; k++) await sides[(r + k) % sides.length]?.();
     }
+    const [typeSmall, typeLarge, parsedWhole] = await typing(small, large, strokes);
     return {
       rounds,
       typeSmall,
@@ -212,6 +227,7 @@ window.editorBench = {
       parsedWhole,
       openProduct: median(product),
       openBare: median(bare),
+      openPlain: median(plain),
       smallChars: small.length,
       largeChars: large.length,
     };

@@ -1,6 +1,6 @@
 // The note's word and character counts, taken from the text as edited.
 // Counting is never on the way of a key or of the note's first paint: the
-// text is counted just after the note opened and, while typing, once it has
+// text is counted once the note's first frame is painted and, while typing, once it has
 // rested for a moment (a long note takes its count in one go).
 
 import { useEffect, useState } from 'react';
@@ -10,18 +10,25 @@ const number = new Intl.NumberFormat();
 
 /** How long typing rests before the counts follow it. */
 export const COUNT_SETTLE_MS = 300;
+const FRAME_MS = 16;
 
 export function NoteCounts({ text }: { text: string }) {
   const [counted, setCounted] = useState<{ text: string; words: number; characters: number } | null>(null);
   const first = counted === null;
   useEffect(() => {
-    const timer = setTimeout(
-      () => {
-        setCounted((last) => (last?.text === text ? last : { text, ...countText(text) }));
-      },
-      first ? 0 : COUNT_SETTLE_MS,
-    );
+    const count = () => {
+      setCounted((last) => (last?.text === text ? last : { text, ...countText(text) }));
+    };
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // The first count waits for the frame that shows the note, and a frame's time more.
+    const frame = first
+      ? requestAnimationFrame(() => {
+          timer = setTimeout(count, FRAME_MS);
+        })
+      : 0;
+    if (!first) timer = setTimeout(count, COUNT_SETTLE_MS);
     return () => {
+      cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
   }, [text, first]);
