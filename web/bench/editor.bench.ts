@@ -3,8 +3,10 @@
 // typing a character into a 1 MB note against a 10 KB note in the
 // product editor, and opening a 1 MB note to its first painted frame in the
 // product editor against a bare CodeMirror view with the same markdown
-// language and no decorations. Prints medians, ratios, goals and whether each
-// goal was met; timing is never asserted.
+// language and no decorations, set in the note's font (the product's
+// typography is not what the goal weighs; the figure against the view's own
+// monospace default is printed beside it). Prints medians, ratios, goals and
+// whether each goal was met; timing is never asserted.
 //
 // EDITOR_BENCH_ROUNDS sets the number of openings per side (7 by default).
 
@@ -37,8 +39,12 @@ function report(result: EditorBenchResult): string {
     `note editor in Chromium: notes of ${String(result.smallChars)} and ${String(result.largeChars)} characters, medians`,
     columns('', 'measured', 'against', 'ratio', 'goal', ''),
     row('typing a character: 1 MB / 10 KB', result.typeLarge, result.typeSmall, TYPE_GOAL),
+    `  typing: from the transaction to the next painted frame; syntax tree parsed to the end while typing: ` +
+      `10 KB ${result.parsedWhole[0] ? 'yes' : 'no'}, 1 MB ${result.parsedWhole[1] ? 'yes' : 'no'} (the rest waits for idle time)`,
     row('opening 1 MB: product / bare view', result.openProduct, result.openBare, OPEN_GOAL),
-    `  openings: ${String(result.rounds)} per side, sides alternated, garbage collected before each`,
+    `  bare view in the note's font (goal above); in its own monospace default ${ms(result.openPlain)}: ` +
+      `product ${(result.openProduct / result.openPlain).toFixed(2)}x of that`,
+    `  openings: ${String(result.rounds)} per side, sides taking turns, garbage collected before each`,
     '',
   ].join('\n');
 }

@@ -3,14 +3,15 @@
 // refused by storage that keeps the text until "Try again" saves it, a text
 // over the core's limit kept with its message, and locking mid-typing with the text there after
 // unlocking, or kept behind "Return to your draft" when it cannot be saved.
-// Screenshots of the title field, the suggestions and both bars, in both
+// The keyboard-help dialog (F1) with the note's format entries. Screenshots of
+// the title field, the suggestions, both bars and the keyboard help, in both
 // themes at desktop and phone width.
 
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
-import { caretAtEnd, editorText, pane, pasteText, titleField } from './noteEditor.ts';
+import { body, caretAtEnd, editorText, pane, pasteText, titleField } from './noteEditor.ts';
 
 const suite = builtPageSuite('drafts');
 const { shots, openWorkspace } = suite;
@@ -193,6 +194,45 @@ describe('locking', () => {
   }, 180_000);
 });
 
+describe('the keyboard-help dialog', () => {
+  const help = (page: Page) => page.getByRole('dialog', { name: 'Keyboard shortcuts' });
+
+  test('F1 lists the shortcuts; with a note open its format entries run in the note', async () => {
+    const { page, errors } = await openWorkspace('#/notes?library=all');
+    await page.keyboard.press('F1');
+    await help(page).waitFor();
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
+      .toBe('Find a keyboard shortcut');
+    await page.keyboard.type('bold');
+    // No note is open: the entry is listed, not offered as a button.
+    await help(page).getByText('Bold', { exact: true }).waitFor();
+    expect(await help(page).getByRole('button').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => help(page).count()).toBe(0);
+
+    await createDocument(page, 'Shortcuts');
+    await caretAtEnd(page);
+    await page.keyboard.type('\nplain words');
+    await page.keyboard.press('Control+Shift+ArrowLeft');
+    await page.keyboard.press('F1');
+    await help(page).waitFor();
+    await page.keyboard.type('heading 2');
+    expect(await help(page).getByRole('button').allTextContents()).toEqual(['Heading 2Ctrl + Alt + 2']);
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('bold');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => help(page).count()).toBe(0);
+    expect((await editorText(page)).endsWith('\nplain **words**')).toBe(true);
+    // The text has focus again: typing goes on in the note.
+    await page.keyboard.type('!');
+    expect((await editorText(page)).endsWith('\nplain **words**!')).toBe(true);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('the note page in both themes', () => {
   for (const [size, width, height] of [
     ['desktop', 1200, 760],
@@ -226,6 +266,46 @@ describe('the note page in both themes', () => {
         await expect.poll(() => saveError(page).count()).toBe(0);
         await titleField(page).click();
         await page.screenshot({ path: path.join(shots, `note-${size}-${theme}.png`) });
+        const footerButton = await pane(page)
+          .getByRole('button', { name: 'Formatting and keyboard shortcuts' })
+          .boundingBox();
+        expect(footerButton !== null && footerButton.x + footerButton.width <= width - 16).toBe(true);
+        await page.keyboard.press('F1');
+        await page.getByRole('dialog', { name: 'Keyboard shortcuts' }).waitFor();
+        await page.screenshot({ path: path.join(shots, `keyboard-help-${size}-${theme}.png`) });
+        await page.keyboard.press('Escape');
+
+        // The first lines selected, with no room above them: the toolbar leaves them uncovered.
+        await body(page).focus();
+        await page.keyboard.press('Control+Home');
+        await page.keyboard.press('Shift+ArrowDown');
+        await page.keyboard.press('Shift+ArrowDown');
+        const toolbar = pane(page).getByRole('toolbar', { name: 'Text formatting' });
+        await toolbar.waitFor();
+        const overlaps = await page.evaluate(() => {
+          const bar = document.querySelector('.fmt-toolbar')?.getBoundingClientRect();
+          if (bar === undefined) return null;
+          return [...document.querySelectorAll('.cm-selectionBackground')]
+            .map((piece) => piece.getBoundingClientRect())
+            .filter(
+              (r) =>
+                r.width > 0 && r.left < bar.right && r.right > bar.left && r.top < bar.bottom && r.bottom > bar.top,
+            ).length;
+        });
+        expect(overlaps).toBe(0);
+        // The selection is painted in the theme's own colour.
+        const colours = await page.evaluate(() => {
+          const piece = document.querySelector('.cm-selectionBackground');
+          const probe = document.createElement('div');
+          probe.style.background = 'var(--selection)';
+          document.body.append(probe);
+          const wanted = getComputedStyle(probe).backgroundColor;
+          probe.remove();
+          return [piece === null ? null : getComputedStyle(piece).backgroundColor, wanted];
+        });
+        expect(colours[0]).toBe(colours[1]);
+        await page.screenshot({ path: path.join(shots, `toolbar-${size}-${theme}.png`) });
+        await page.keyboard.press('ArrowRight');
       }
       expect(errors).toEqual([]);
       await page.close();

@@ -40,7 +40,7 @@ function world() {
   const deps: BodyEditorDeps = {
     registry,
     channel: () => 'backend-1',
-    hash,
+    hash: (text) => Promise.resolve(hash(text)),
     send: (id, body, base) => {
       sent.push({ id, body, base });
       const answer = answers.length > 0 ? (answers.shift() as string | null) : null;

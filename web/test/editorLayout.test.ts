@@ -29,6 +29,23 @@ describe('the toolbar’s place', () => {
     expect(placeToolbar(selection, selection, pane, size)).toEqual(expected);
   });
 
+  // A phone pane (390 px wide, two rows of buttons) and selections of several lines.
+  const phone = { left: 0, top: 50, right: 390, bottom: 750 };
+  const twoRows = { width: 374, height: 72 };
+  const lines = (top: number, bottom: number) => ({ left: 8, right: 380, top, bottom });
+  test.each([
+    ['a selection near the top, its head at its start: below the whole selection', lines(60, 160), lines(60, 80), 168],
+    ['a selection near the top, its head at its end: below the head', lines(60, 160), lines(140, 160), 168],
+    ['a selection with room above it: above', lines(200, 300), lines(200, 220), 120],
+    ['a selection filling the pane: docked at the pane’s bottom edge', lines(60, 700), lines(60, 80), 670],
+  ])('%s', (_name, selection, head, y) => {
+    const at = placeToolbar(selection, head, phone, twoRows);
+    expect(at?.y).toBe(y);
+    // Placed above or below, it leaves the selection uncovered.
+    if (y !== 670) expect(y + twoRows.height <= selection.top || y >= selection.bottom).toBe(true);
+    else expect(at).toEqual({ x: 8, y, docked: true });
+  });
+
   test('hidden while the selection is out of the pane', () => {
     expect(placeToolbar(at(700), at(700), pane, size)).toBeNull();
     expect(placeToolbar(at(0), at(0), pane, size)).toBeNull();

@@ -6,6 +6,7 @@
 // `window.autosaveBench` with the medians of both sides.
 
 import { loadCore } from '../../src/core/browser.ts';
+import { blobHash } from '../../src/documents/drafts/blobHash.ts';
 import { DraftRegistry, saveDraft, type SaveDeps } from '../../src/documents/drafts/registry.ts';
 import { EditTickets } from '../../src/documents/drafts/tickets.ts';
 import { LocalBackend } from '../../src/records/localBackend.ts';
@@ -87,10 +88,7 @@ async function run(rounds: number): Promise<AutosaveBenchResult> {
   });
   const deps: SaveDeps = {
     channel: () => 'bench',
-    hash: (value) => {
-      const answer = core.textBlobHash(value);
-      return answer.ok ? answer.value : '';
-    },
+    hash: blobHash,
     send: async (id, body, base) => {
       calls += 1;
       const answer = await backend.submit({
@@ -104,7 +102,7 @@ async function run(rounds: number): Promise<AutosaveBenchResult> {
     },
   };
   const registry = new DraftRegistry(new EditTickets());
-  const hash = deps.hash(text);
+  const hash = await deps.hash(text);
   const draft = registry.open({ id: NOTE_ID, title: 'Autosave', text, hash }, 'bench');
   const lease = registry.claim(draft);
 

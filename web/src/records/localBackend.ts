@@ -64,7 +64,6 @@ export type SubmitResult =
   { status: 'applied'; info: VaultInfo; result: OpResult } | { status: 'rejected'; error: CoreError };
 
 export const LOCKED_MESSAGE = 'Vault is locked';
-export const CONFLICT_MESSAGE = 'This note changed while you were editing. Your draft is still available.';
 export const UNAVAILABLE_MESSAGE = 'This action is unavailable in this local app';
 
 /** A failure of a backend task, with the code a caller can act on. */
@@ -231,7 +230,6 @@ export class LocalBackend implements WriteBackend {
 
   private async apply(call: OpCall): Promise<SubmitResult> {
     const { core } = this.deps;
-    this.checkBase(call);
     const prepared = core.opPrepare(call, this.status.online);
     if (!prepared.ok) return { status: 'rejected', error: prepared.error };
     const { result } = prepared;
@@ -246,16 +244,6 @@ export class LocalBackend implements WriteBackend {
     const info = core.stateInfo();
     if (!info.ok) return { status: 'rejected', error: info.error };
     return { status: 'applied', info: info.value, result };
-  }
-
-  /** A `body.set` with a `base` must be based on the body as it is now. */
-  private checkBase(call: OpCall): void {
-    const base = call.args?.base;
-    const id = call.args?.id;
-    if (call.op !== 'body.set' || base === undefined || base === null || typeof id !== 'string') return;
-    const body = this.deps.core.bodyGet(id);
-    if (!body.ok) throw new BackendError(body.error.code, body.error.message);
-    if (body.value.hash !== base) throw new BackendError('conflict', CONFLICT_MESSAGE);
   }
 
   /** Saves the core's pending document; on failure it is dropped and the failure passed on. */

@@ -13,7 +13,13 @@ import type { PageProps } from './FirstPane.tsx';
 import { appVersion, SettingsPage } from './SettingsPage.tsx';
 import { SHEET_PARAM, sheetOf } from './sheets.ts';
 import { WorkspaceContext } from './workspaceContext.ts';
-import { createShortcutHandler, focusRegion, focusRegionByName, type WorkspaceActionId } from './workspaceKeys.ts';
+import {
+  createShortcutHandler,
+  focusRegion,
+  focusRegionByName,
+  KEYBOARD_HELP_EVENT,
+  type WorkspaceActionId,
+} from './workspaceKeys.ts';
 import { paneViewOf, treeWidth, viewKey } from './workspaceModel.ts';
 import { WorkspaceSpace } from './workspaceSpace.ts';
 import { OverlayHosts } from '../ui/OverlayHosts.tsx';
@@ -109,6 +115,9 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
       case 'all-notes':
         void space.go(LIBRARY, { then: () => focusRegionByName(document, 'pane-1') });
         return true;
+      case 'help':
+        window.dispatchEvent(new Event(KEYBOARD_HELP_EVENT));
+        return true;
       case 'region-next':
         return focusRegion(document, 1);
       case 'region-previous':
@@ -122,7 +131,7 @@ export function Workspace({ vault, view, inert, hidden, features }: Props) {
         void space.write.redo();
         return true;
       default:
-        // Tabs, further panes, the palette and the keyboard guide are not part of this version.
+        // Tabs, further panes and the palette are not part of this version.
         return false;
     }
   };

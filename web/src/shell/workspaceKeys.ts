@@ -148,6 +148,9 @@ export function isTextInput(element: Element | null): boolean {
   }
 }
 
+/** The window event the F1 key raises; the keyboard-help dialog opens on it. */
+export const KEYBOARD_HELP_EVENT = 'quarn-keyboard-help';
+
 export type WorkspaceActionId =
   | 'settings'
   | 'help'

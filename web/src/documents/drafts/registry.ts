@@ -54,7 +54,7 @@ export class Draft {
 export interface SaveDeps {
   /** Sends `body.set` quietly; null when the backend accepted (or queued) it, else the refusal's message. */
   send(id: string, body: string, base: string): Promise<string | null>;
-  hash(text: string): string;
+  hash(text: string): Promise<string>;
   /** The identity of the vault backend now in use. */
   channel(): string;
 }
@@ -162,6 +162,10 @@ export async function saveDraft(
   }
   const text = draft.body;
   const run = (async () => {
+    // The digest runs beside the save (the browser computes it off this
+    // thread); it is the next base only if the save is accepted.
+    const hashing = deps.hash(text);
+    hashing.catch(() => undefined);
     let refusal: string | null;
     try {
       refusal = await deps.send(draft.id, text, draft.base);
@@ -170,7 +174,7 @@ export async function saveDraft(
     }
     if (refusal === null) {
       draft.sent = text;
-      draft.base = deps.hash(text);
+      draft.base = await hashing;
       draft.error = '';
       return true;
     }

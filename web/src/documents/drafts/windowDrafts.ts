@@ -4,6 +4,7 @@
 
 import type { CoreError } from '../../core/types.ts';
 import type { WorkspaceSpace } from '../../shell/workspaceSpace.ts';
+import { blobHash } from './blobHash.ts';
 import type { BodyEditorDeps, RenameAnswer } from './bodyEditor.ts';
 import { DraftRegistry, flushDrafts } from './registry.ts';
 import { EditTickets } from './tickets.ts';
@@ -50,10 +51,12 @@ export function windowDrafts(space: WorkspaceSpace): BodyEditorDeps {
   const deps: BodyEditorDeps = {
     registry: new DraftRegistry(new EditTickets()),
     channel: () => channelOf(space.backend),
-    hash: (text) => {
-      const answer = core.textBlobHash(text);
-      return answer.ok ? answer.value : '';
-    },
+    // The browser's digest; the core's when the browser cannot give one.
+    hash: (text) =>
+      blobHash(text).catch(() => {
+        const answer = core.textBlobHash(text);
+        return answer.ok ? answer.value : '';
+      }),
     send: async (id, body, base) => (await refusalOf(space, 'body.set', { id, body, base }, true))?.message ?? null,
     rename: async (id, title): Promise<RenameAnswer> => {
       const refusal = await refusalOf(space, 'page.rename', { id, title }, false);

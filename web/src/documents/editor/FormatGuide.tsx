@@ -12,6 +12,7 @@ import {
   type KeyboardEvent,
   type RefObject,
 } from 'react';
+import type { FormatId } from './formatting.ts';
 import { filterShortcuts, SHORTCUT_GROUPS, shortcutEntries } from './shortcuts.ts';
 
 /** The window event that closes an open guide. */
@@ -77,13 +78,10 @@ function GuidePanel({
   close: (refocus: boolean) => void;
   run: (id: string) => void;
 }) {
-  const [query, setQuery] = useState('');
   const [height, setHeight] = useState(480);
   const panel = useRef<HTMLDivElement>(null);
   const search = useRef<HTMLInputElement>(null);
   const id = useId();
-  const entries = useMemo(() => shortcutEntries(), []);
-  const shown = filterShortcuts(entries, query);
 
   useEffect(() => {
     search.current?.focus();
@@ -150,8 +148,31 @@ function GuidePanel({
       onKeyDown={onKeyDown}
     >
       <h2 id={`${id}-title`}>Formatting &amp; shortcuts</h2>
+      <ShortcutFinder searchRef={search} run={run} />
+      <p className="format-guide-note">Formatting applies to this note. F1 opens the full app guide.</p>
+    </div>
+  );
+}
+
+/**
+ * The search field and the shortcut list it narrows, in their groups. With
+ * `run`, format entries are buttons that run their command; without it they
+ * are listed like the rest.
+ */
+export function ShortcutFinder({
+  searchRef,
+  run,
+}: {
+  searchRef?: RefObject<HTMLInputElement | null>;
+  run?: ((id: FormatId) => void) | undefined;
+}) {
+  const [query, setQuery] = useState('');
+  const entries = useMemo(() => shortcutEntries(), []);
+  const shown = filterShortcuts(entries, query);
+  return (
+    <>
       <input
-        ref={search}
+        ref={searchRef}
         type="search"
         aria-label="Find a keyboard shortcut"
         placeholder="Find a shortcut…"
@@ -171,7 +192,7 @@ function GuidePanel({
               <ul>
                 {inGroup.map((entry) => (
                   <li key={`${entry.group}:${entry.label}`}>
-                    {entry.format !== undefined ? (
+                    {entry.format !== undefined && run !== undefined ? (
                       <button
                         type="button"
                         className="format-guide-entry"
@@ -195,7 +216,6 @@ function GuidePanel({
           );
         })}
       </div>
-      <p className="format-guide-note">Formatting applies to this note. F1 opens the full app guide.</p>
-    </div>
+    </>
   );
 }

@@ -27,23 +27,28 @@ export function toolbarSize(paneWidth: number, windowWidth: number): { width: nu
 
 /**
  * Where the toolbar goes: centred over the selection, above it when that
- * leaves 8 px inside the pane, else below the selection's head; kept 8 px
- * inside the pane. Null when the selection is out of the pane's sight.
+ * leaves 8 px inside the pane, else below it (under the head when the head is
+ * the selection's end) when that fits; when neither fits (a tall selection,
+ * a short phone pane) it docks at the pane's bottom edge. It never covers the
+ * part of the selection it was placed beside. Kept 8 px inside the pane; null
+ * when the selection is out of the pane's sight.
  */
 export function placeToolbar(
   selection: Rect,
   head: Rect,
   pane: Rect,
   size: { width: number; height: number },
-): { x: number; y: number } | null {
+): { x: number; y: number; docked?: true } | null {
   if (selection.bottom < pane.top || selection.top > pane.bottom) return null;
   const centre = (selection.left + selection.right) / 2;
   const maxX = Math.max(pane.left + EDGE, pane.right - EDGE - size.width);
   const x = Math.min(Math.max(centre - size.width / 2, pane.left + EDGE), maxX);
   const above = selection.top - EDGE - size.height;
-  const y = above >= pane.top + EDGE ? above : head.bottom + EDGE;
+  if (above >= pane.top + EDGE) return { x, y: above };
+  const below = Math.max(head.bottom, selection.bottom) + EDGE;
   const maxY = Math.max(pane.top + EDGE, pane.bottom - EDGE - size.height);
-  return { x, y: Math.min(Math.max(y, pane.top + EDGE), maxY) };
+  if (below <= maxY) return { x, y: below };
+  return { x, y: maxY, docked: true };
 }
 
 interface MoreEntry {

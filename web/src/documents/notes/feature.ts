@@ -3,6 +3,7 @@
 
 import type { Feature } from '../../shell/registry.ts';
 import { FOLDER_TREE } from '../../shell/router.ts';
+import { startKeyboardHelp } from '../editor/KeyboardHelp.tsx';
 import { coreFolderTree } from './notesModel.ts';
 import NotesPage from './NotesPage.tsx';
 import NotesSidebar from './NotesSidebar.tsx';
@@ -27,5 +28,8 @@ export const notesFeature: Feature = {
 
     // ---- the note page's companions: the create sheet ------------------------
     registry.sheet('new', () => import('./CreateSheet.tsx'));
+
+    // ---- F1: the keyboard shortcuts, with the active note's formatting --------
+    registry.service('keyboard-help', startKeyboardHelp);
   },
 };
