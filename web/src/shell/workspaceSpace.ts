@@ -143,6 +143,8 @@ export class WorkspaceSpace {
   private titlebar: TitlebarBinding | null = null;
 
   readonly handle: ShellHandle;
+  /** Opens a note window for a document, sharing this window's vault; absent where windows cannot be opened. */
+  readonly openWindow: ((id: string) => Promise<void>) | undefined;
 
   constructor(
     private readonly vault: VaultWindow,
@@ -233,6 +235,7 @@ export class WorkspaceSpace {
       ready: false,
       error: startError,
     };
+    this.openWindow = vault.canOpenWindows ? (id) => vault.openWindow(id) : undefined;
     this.handle = {
       flush: this.flusher.flush,
       refresh: () => this.backend.refresh(),

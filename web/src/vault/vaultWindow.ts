@@ -558,7 +558,13 @@ export class VaultWindow {
       this.setAddressParams({ [WINDOW_PARAM]: null, [NOTE_PARAM]: bootstrap.note });
       this.applyTheme(this.storedTheme());
       this.lastActivity = this.platform.now();
-      this.set({ unlocked: true, exists: true, protected: this.vault.protected, opening: this.view.opening + 1 });
+      this.set({
+        loading: false,
+        unlocked: true,
+        exists: true,
+        protected: this.vault.protected,
+        opening: this.view.opening + 1,
+      });
       await this.workspaceReady();
       wait.ready(session.client);
     } catch (reason) {
@@ -799,6 +805,8 @@ export class VaultWindow {
     this.forgetKey();
     this.set({ passphrase: '', repeat: '' });
     this.stop();
+    // Back and Forward may have reached an address from before the session was joined.
+    if (this.session !== null) this.setAddressParams({ [SESSION_PARAM]: this.session.id });
     this.platform.reload();
   }
 
