@@ -535,6 +535,7 @@ describe('the bootstrap', () => {
     openerSide.port.post({ type: 'welcome', bootstrap: { ...good, key: await aesKey('AES-GCM', true) } });
     openerSide.port.post({ type: 'welcome', bootstrap: { ...good, key: await aesKey('AES-CBC', false) } });
     openerSide.port.post({ type: 'welcome', bootstrap: { ...good, cohort: SESSION.toUpperCase() } });
+    openerSide.port.post({ type: 'welcome', bootstrap: { ...good, salt: '' } });
     openerSide.port.post({ type: 'welcome', bootstrap: { ...good, members: [PEER, 'x', 7] } });
     await bus.deliver();
     const taken = await wait.bootstrap;

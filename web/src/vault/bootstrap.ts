@@ -57,11 +57,11 @@ export function readWelcome(data: unknown): Bootstrap | null {
   const { type, bootstrap } = data as Record<string, unknown>;
   if (type !== 'welcome' || typeof bootstrap !== 'object' || bootstrap === null) return null;
   const { cohort, key, salt, note, members } = bootstrap as Record<string, unknown>;
-  if (!wellFormedId(cohort) || !sharedKey(key)) return null;
+  if (!wellFormedId(cohort) || !sharedKey(key) || typeof salt !== 'string' || salt === '') return null;
   return {
     cohort,
     key,
-    salt: typeof salt === 'string' ? salt : '',
+    salt,
     note: typeof note === 'string' ? note : '',
     members: Array.isArray(members) ? members.filter(wellFormedId) : [],
   };

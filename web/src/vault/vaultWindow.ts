@@ -544,9 +544,12 @@ export class VaultWindow {
       const bootstrap = await wait.bootstrap;
       const text = await readCurrent(db);
       if (text === null) throw new Error(storageMessages.gone);
-      const opened = await openVault(this.core, parseEnvelope(this.core, text), bootstrap.key);
+      const envelope = parseEnvelope(this.core, text);
+      const opened = await openVault(this.core, envelope, bootstrap.key);
       if (attempt !== this.attempt) throw new Error(messages.lockedOpening);
-      this.vault.key = { key: bootstrap.key, salt: bootstrap.salt };
+      // The key just opened this envelope, whose authenticated data names its salt: key and salt
+      // stay a pair even if the opener's salt text were stale, so later saves open again.
+      this.vault.key = { key: bootstrap.key, salt: envelope.salt };
       this.keyFromOpener = true;
       this.vault.storedText = text;
       this.vault.exists = true;
