@@ -235,6 +235,13 @@ async function main() {
         !noteAddress.includes("quarn-window="),
       { mainAddress, noteAddress },
     );
+    // The main window saves from the notes page, as it does after start.
+    await run(`location.hash = '#/notes';`);
+    await waitFor("the notes page", () =>
+      run(
+        `return location.hash === '#/notes' && document.querySelector('.sidebar-mode') !== null;`,
+      ),
+    );
 
     const windows = [
       { name: "main", handle: main, seed: seeds[0] },
