@@ -11,31 +11,16 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
-import { body, caretAtEnd, editorText, pane, pasteText, titleField } from './noteEditor.ts';
+import { body, caretAtEnd, createDocument, editorText, pane, pasteText, titleField } from './noteEditor.ts';
 
 const suite = builtPageSuite('drafts');
 const { shots, openWorkspace } = suite;
 
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
-const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
 const suggestions = (page: Page) => page.getByRole('listbox', { name: 'Suggestions' });
 const saveError = (page: Page) => pane(page).locator('.note-save-error');
 
 const STORAGE_FULL = 'Save failed. Check free space and export a backup.';
-
-/** Makes a document by name through the create sheet and waits for its page. */
-async function createDocument(page: Page, name: string): Promise<void> {
-  await page.evaluate(() => {
-    location.hash = '#/notes?library=all';
-  });
-  await pane(page).getByRole('button', { name: 'New document' }).click();
-  await sheet(page).waitFor();
-  await page.keyboard.type(name);
-  await sheet(page)
-    .getByRole('button', { name: /^Create document/ })
-    .click();
-  await expect.poll(() => titleField(page).inputValue()).toBe(name);
-}
 
 /** Every storage write fails until `storageWorks`. */
 async function storageFull(page: Page): Promise<void> {

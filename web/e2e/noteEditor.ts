@@ -4,10 +4,26 @@
 // live preview hides.
 
 import type { Page } from 'playwright-core';
+import { expect } from 'vitest';
 
 export const pane = (page: Page) => page.getByRole('region', { name: 'First document pane' });
 export const titleField = (page: Page) => pane(page).getByRole('textbox', { name: 'Title' });
 export const body = (page: Page) => pane(page).getByRole('textbox', { name: 'Body' });
+const sheet = (page: Page) => page.getByRole('dialog', { name: /^New / });
+
+/** Makes a document by name through the create sheet and waits for its page. */
+export async function createDocument(page: Page, name: string): Promise<void> {
+  await page.evaluate(() => {
+    location.hash = '#/notes?library=all';
+  });
+  await pane(page).getByRole('button', { name: 'New document' }).click();
+  await sheet(page).waitFor();
+  await page.keyboard.type(name);
+  await sheet(page)
+    .getByRole('button', { name: /^Create document/ })
+    .click();
+  await expect.poll(() => titleField(page).inputValue()).toBe(name);
+}
 
 /** Pastes text where the caret is in the note editor. */
 export async function pasteText(page: Page, text: string): Promise<void> {

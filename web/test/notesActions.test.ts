@@ -63,7 +63,7 @@ function must(op: string, args: Record<string, unknown>): void {
   if (failed.error !== null) throw new Error(`${op}: ${failed.error.message}`);
 }
 
-function harness(): Harness {
+function harness(openWindow?: (id: string) => Promise<void>): Harness {
   const h: Harness = {
     answers: [],
     dialogs: [],
@@ -103,6 +103,7 @@ function harness(): Harness {
     },
     writeClipboard: () => Promise.resolve(),
     origin: 'http://127.0.0.1:5178',
+    openWindow,
   });
   return h;
 }
@@ -206,6 +207,37 @@ describe('the entry menu', () => {
     expect(h.menus).toHaveLength(1);
     expect(shown(h.menus[0]?.items ?? [])).toEqual(expected);
     expect(h.menus[0]?.label).toBe(`Actions for ${ref().title}`);
+  });
+});
+
+describe('opening in a note window', () => {
+  test('offered for documents only, right after Open, where the window can open one', async () => {
+    const asked: string[] = [];
+    let finish!: () => void;
+    const h = harness((id) => {
+      asked.push(id);
+      return new Promise((resolve) => {
+        finish = resolve;
+      });
+    });
+    h.actions.openEntryMenu(docRef('note:packing', 'Packing'), { x: 0, y: 0 });
+    h.actions.openEntryMenu(folderRef('folder:trips', 'Trips'), { x: 0, y: 0 });
+    const [doc, folder] = h.menus.map((menu) => menu.items.map((item) => item.label));
+    expect(doc?.slice(0, 2)).toEqual(['Open', 'Open in new window']);
+    expect(folder).not.toContain('Open in new window');
+
+    // One request per document at a time.
+    const first = h.actions.openWindow('note:packing');
+    await h.actions.openWindow('note:packing');
+    finish();
+    await first;
+    expect(asked).toEqual(['note:packing']);
+  });
+
+  test('a failed opening shows its message as an error toast', async () => {
+    const h = harness(() => Promise.reject(new Error('Up to eight note windows can be open at once')));
+    await h.actions.openWindow('note:packing');
+    expect(h.toasts).toEqual([{ text: 'Up to eight note windows can be open at once', tone: 'error' }]);
   });
 });
 

@@ -14,7 +14,7 @@ import { nowStore, type NowStore } from '../time/nowStore.ts';
 import type { Calendar } from '../ui/calendar.ts';
 import { createOverlays, type Overlays } from '../ui/overlays.ts';
 import { standsBack } from '../ui/standBack.ts';
-import { makeVaultAccess, saveDocument } from '../vault/storage.ts';
+import { saveDocument } from '../vault/storage.ts';
 import type { Theme, VaultWindow, WorkspaceHandle } from '../vault/vaultWindow.ts';
 import { browserHistoryHost, browserReloadPort, editableFocused, isPhone, watchPhone } from './browser.ts';
 import { Flusher } from './flush.ts';
@@ -31,6 +31,7 @@ import {
   type FolderTree,
   type TitlebarBinding,
 } from './router.ts';
+import { noteHash } from './location.ts';
 import { Sheets } from './sheets.ts';
 import { deepActiveElement } from './workspaceKeys.ts';
 
@@ -142,6 +143,8 @@ export class WorkspaceSpace {
   private titlebar: TitlebarBinding | null = null;
 
   readonly handle: ShellHandle;
+  /** Opens a note window for a document, sharing this window's vault; absent where windows cannot be opened. */
+  readonly openWindow: ((id: string) => Promise<void>) | undefined;
 
   constructor(
     private readonly vault: VaultWindow,
@@ -164,7 +167,7 @@ export class WorkspaceSpace {
     this.backend = new LocalBackend({
       core,
       save: deps.storage?.save ?? ((plaintext: Uint8Array) => saveDocument(vault.openVault, plaintext)),
-      access: deps.storage?.access ?? makeVaultAccess(vault.openVault, core),
+      access: deps.storage?.access ?? vault.vaultAccess(),
       onChange: () => {
         this.vaultChanged();
       },
@@ -232,6 +235,7 @@ export class WorkspaceSpace {
       ready: false,
       error: startError,
     };
+    this.openWindow = vault.canOpenWindows ? (id) => vault.openWindow(id) : undefined;
     this.handle = {
       flush: this.flusher.flush,
       refresh: () => this.backend.refresh(),
@@ -285,7 +289,9 @@ export class WorkspaceSpace {
     });
 
     stops.push(router.start());
-    if (isStartHash(win.location.hash)) router.go('#/notes', { replace: true });
+    const first = this.initialNoteHash();
+    if (first !== null) router.go(first, { replace: true });
+    else if (isStartHash(win.location.hash)) router.go('#/notes', { replace: true });
     let lastHash = router.state.hash;
     stops.push(
       router.subscribe(() => {
@@ -573,6 +579,14 @@ export class WorkspaceSpace {
   private vaultChanged(): void {
     this.readVault();
     this.prefs.reload();
+  }
+
+  /** A note window opened for a note starts on that note's page, when the note is still there. */
+  private initialNoteHash(): string | null {
+    const id = this.vault.initialNote;
+    if (id === null || !isStartHash(this.win.location.hash)) return null;
+    const note = this.view.records.find((record) => record.id === id);
+    return note === undefined ? null : noteHash(note.slug);
   }
 
   private readVault(): void {

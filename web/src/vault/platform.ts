@@ -1,7 +1,9 @@
 // The browser page as the window's platform: clock, visibility, reload,
-// downloads, randomness and, inside the desktop host, its invoke bridge.
+// downloads, randomness, the address, broadcast channels and popups for
+// note windows and, inside the desktop host, its invoke bridge.
 
-import type { WindowPlatform } from './vaultWindow.ts';
+import { broadcastPort, realTimers } from './session.ts';
+import type { WindowLinks, WindowPlatform } from './vaultWindow.ts';
 
 interface HostBridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
@@ -41,6 +43,28 @@ export function browserPlatform(): WindowPlatform {
     randomBytes: (length) => crypto.getRandomValues(new Uint8Array(length)),
     showTheme: (theme) => {
       document.documentElement.dataset.theme = theme;
+    },
+    windows: typeof BroadcastChannel === 'undefined' ? undefined : browserWindowLinks(),
+  };
+}
+
+/** The page's address, broadcast channels and popups; named locks where the browser has Web Locks. */
+function browserWindowLinks(): WindowLinks {
+  return {
+    address: () => window.location.href,
+    replaceAddress: (url) => {
+      window.history.replaceState(window.history.state, '', url);
+    },
+    openPort: broadcastPort,
+    timers: realTimers,
+    locks: 'locks' in navigator,
+    newId: () => crypto.randomUUID(),
+    popup: (url, name) => {
+      const opened = window.open(url, name, 'popup,width=1000,height=760');
+      if (opened === null) return false;
+      // The note window shares the vault through the session only, never through a handle on this page.
+      opened.opener = null;
+      return true;
     },
   };
 }

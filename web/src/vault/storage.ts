@@ -412,7 +412,8 @@ export interface VaultAccess {
 }
 
 export interface VaultAccessOptions {
-  enabled?: boolean;
+  /** Whether the window shares the vault with others; asked at every write, since a window joins a session later. */
+  enabled?: boolean | (() => boolean);
   changed?: () => void;
   /** The lock to hold; the browser's Web Locks by default. */
   lock?: WriteLock;
@@ -426,8 +427,11 @@ export function makeVaultAccess(
   const lock = options.lock ?? platformLock();
   const name = vaultWriteLockName(appDescriptor.kind);
   const changed = options.changed ?? (() => undefined);
+  const enabled = options.enabled ?? false;
   return {
-    enabled: options.enabled ?? false,
+    get enabled() {
+      return typeof enabled === 'function' ? enabled() : enabled;
+    },
     run: (task) => lock.run(name, task),
     async load() {
       const { db, key } = openedState(state);

@@ -19,17 +19,22 @@ import {
   sealVault,
   type VaultKey,
 } from './crypto.ts';
+import { awaitWelcome, bootstrapMessages, openNoteWindow } from './bootstrap.ts';
 import { hostSealer, noteDeviceKeyAtRest, type DeviceSealer, type WrappedDeviceAccess } from './deviceKey.ts';
+import { sessionMessages, wellFormedId, WindowSession, type OpenPort, type Timers } from './session.ts';
 import {
   keepStorage,
+  makeVaultAccess,
   OpenVaultState,
   openVaultStore,
   readCurrent,
   readStoredDeviceAccess,
   setDeviceAccess,
+  storageMessages,
   writeCurrent,
   type DeviceAccessInstruction,
   type StoredDeviceAccess,
+  type VaultAccess,
 } from './storage.ts';
 
 export type Theme = 'light' | 'dark';
@@ -88,7 +93,30 @@ export interface WindowPlatform {
   randomBytes(length: number): Uint8Array;
   /** Shows the colour theme on the page (the root element's `data-theme`). */
   showTheme(theme: Theme): void;
+  /** What sharing the vault with other windows needs; absent where windows cannot share it. */
+  windows?: WindowLinks | undefined;
 }
+
+/** The page's address, broadcast channels, timers and new windows, for note windows and the window session. */
+export interface WindowLinks {
+  /** The page's full address. */
+  address(): string;
+  /** Replaces the page's address without adding a history entry. */
+  replaceAddress(url: string): void;
+  readonly openPort: OpenPort;
+  readonly timers: Timers;
+  /** Whether the platform has named locks (without them windows cannot take turns writing). */
+  readonly locks: boolean;
+  /** A fresh lower-case UUID. */
+  newId(): string;
+  /** Opens `url` in a popup named `name` with no link back to this page; false when it was refused. */
+  popup(url: string, name: string): boolean;
+}
+
+/** The address parameters of note windows and the window session. */
+export const WINDOW_PARAM = 'quarn-window';
+export const SESSION_PARAM = 'quarn-session';
+export const NOTE_PARAM = 'quarn-note';
 
 export const IDLE_LOCK_MS = 300_000;
 export const BACKUP_LIMIT_BYTES = 100_663_296;
@@ -110,7 +138,17 @@ export const messages = {
   restored: 'Backup restored. Unlock with its passphrase.',
   tooLarge: 'Backup exceeds 96 MiB',
   unlockFirst: 'Unlock the current vault before replacing it',
+  windowUnlockFirst: 'Unlock the vault before opening a note window',
+  lockedOpening: 'This window locked before it finished opening',
+  notReady: 'The note window could not finish opening',
+  protectAbort: 'Password protection could not be changed. Return to your draft.',
+  restoreAbort: 'Import could not complete. Return to your draft.',
+  protectOffHere: 'Turn off password protection in the window where you unlocked the vault.',
 } as const;
+
+/** How long a new note window waits for its workspace: this many checks, this far apart. */
+export const READY_CHECKS = 250;
+export const READY_CHECK_MS = 20;
 
 export const promptTitles = {
   protect: 'Turn on password protection',
@@ -187,6 +225,14 @@ export class VaultWindow {
   private sealer: Promise<DeviceSealer | null> | null = null;
   /** The open key wrapped with the device secret, when it was derived here and the host has one. */
   private wrapped: WrappedDeviceAccess | null = null;
+  /** The window session this window belongs to, once it shares the vault with other windows. */
+  private session: WindowSession | null = null;
+  /** Note windows being opened from here; a lock waits for them. */
+  private readonly openings = new Set<Promise<void>>();
+  /** The note a note window was opened for. */
+  private firstNote: string | null = null;
+  /** Whether the open key came from the window that opened this one. */
+  private keyFromOpener = false;
 
   constructor(
     private readonly core: CoreClient,
@@ -223,6 +269,29 @@ export class VaultWindow {
     this.workspace = handle;
   }
 
+  /** The note this window was opened for (a note window), else null. */
+  get initialNote(): string | null {
+    return this.firstNote;
+  }
+
+  /** Whether this window can open note windows. */
+  get canOpenWindows(): boolean {
+    return this.platform.windows?.locks === true;
+  }
+
+  /**
+   * How the workspace's backend writes: alone, or, once this window shares a
+   * session, in turn with the session's other windows, telling them of every save.
+   */
+  vaultAccess(): VaultAccess {
+    return makeVaultAccess(this.vault, this.core, {
+      enabled: () => this.session !== null,
+      changed: () => {
+        this.session?.changed();
+      },
+    });
+  }
+
   // ---- page start -----------------------------------------------------------
 
   /**
@@ -257,6 +326,7 @@ export class VaultWindow {
       if (this.platform.isHidden()) void this.hidden();
     };
     const onPageHide = () => {
+      this.leaveSession();
       this.forgetKey();
     };
     target.addEventListener('quarn-theme', onTheme);
@@ -299,7 +369,9 @@ export class VaultWindow {
       this.set({ loading: false, error: messages.storage });
       return;
     }
-    if (!this.vault.exists || (await this.hasDeviceAccess())) await this.unlock('auto');
+    const token = this.addressParam(WINDOW_PARAM);
+    if (token !== null) await this.openAsNoteWindow(token);
+    else if (!this.vault.exists || (await this.hasDeviceAccess())) await this.unlock('auto');
     this.set({ loading: false });
   }
 
@@ -316,6 +388,205 @@ export class VaultWindow {
     } catch {
       return false;
     }
+  }
+
+  // ---- windows of one vault -------------------------------------------------
+
+  private addressParam(name: string): string | null {
+    const links = this.platform.windows;
+    if (links === undefined) return null;
+    return new URL(links.address()).searchParams.get(name);
+  }
+
+  private setAddressParams(params: Record<string, string | null>): void {
+    const links = this.platform.windows;
+    if (links === undefined) return;
+    const url = new URL(links.address());
+    for (const [name, value] of Object.entries(params)) {
+      if (value === null) url.searchParams.delete(name);
+      else url.searchParams.set(name, value);
+    }
+    links.replaceAddress(url.href);
+  }
+
+  /**
+   * Joins the window session `id` (leaving any other one) and writes it into
+   * the page's address, so that the window rejoins it after a lock.
+   */
+  joinSession(id: string): WindowSession {
+    if (!wellFormedId(id)) throw new Error(sessionMessages.invalid);
+    if (this.session?.id === id) return this.session;
+    const links = this.platform.windows;
+    if (!links?.locks) throw new Error(sessionMessages.noLocks);
+    this.leaveSession();
+    const session = new WindowSession(id, {
+      openPort: links.openPort,
+      timers: links.timers,
+      newId: () => links.newId(),
+      hooks: {
+        refresh: () => this.workspace?.refresh() ?? Promise.resolve(),
+        prepare: () => this.prepareForPeer(),
+        locked: () => void this.lock(true),
+        aborted: (text) => {
+          if (this.view.locking) this.set({ error: text });
+        },
+      },
+    });
+    this.session = session;
+    this.setAddressParams({ [SESSION_PARAM]: id });
+    return session;
+  }
+
+  /** The session this window belongs to, if any. */
+  get windowSession(): WindowSession | null {
+    return this.session;
+  }
+
+  private leaveSession(): void {
+    this.session?.dispose();
+    this.session = null;
+  }
+
+  /** At unlock, the session named in the address is joined again; a window that cannot join works alone. */
+  private rejoinSession(): void {
+    const id = this.addressParam(SESSION_PARAM);
+    this.firstNote ??= this.addressParam(NOTE_PARAM);
+    if (!wellFormedId(id)) return;
+    try {
+      this.joinSession(id);
+    } catch {
+      // Without named locks the window still saves safely: the compare-and-set refuses a stale write.
+    }
+  }
+
+  /** Another window is about to lock, change protection or restore: this window saves first. */
+  private async prepareForPeer(): Promise<void> {
+    if (!this.view.unlocked) return;
+    this.set({ locking: true, error: '' });
+    this.cancelPrompt();
+    try {
+      await this.workspace?.flush();
+    } catch (reason) {
+      const message = messageOf(reason) || messages.lockSave;
+      this.set({ error: message });
+      throw new Error(message, { cause: reason });
+    }
+  }
+
+  /** Every window saves: note windows being opened finish first, then the peers, then this window. */
+  private async saveTogether(): Promise<void> {
+    // Nothing to wait for leaves the workspace's flush to start at once.
+    if (this.openings.size > 0) await Promise.all([...this.openings]);
+    if (this.session !== null) await this.session.flushPeers();
+    await this.workspace?.flush();
+  }
+
+  /** Opens a note window showing `note`, sharing this window's unlocked vault; rejects with the text to show. */
+  openWindow(note: string): Promise<void> {
+    const run = this.openWindowNow(note);
+    this.openings.add(run);
+    const done = (): void => {
+      this.openings.delete(run);
+    };
+    run.then(done, done);
+    return run;
+  }
+
+  private async openWindowNow(note: string): Promise<void> {
+    await this.workspace?.flush();
+    const key = this.vault.key;
+    if (this.view.locking || key === null) throw new Error(messages.windowUnlockFirst);
+    const links = this.platform.windows;
+    if (!links?.locks) throw new Error(bootstrapMessages.noLocks);
+    const session = this.session ?? this.joinSession(links.newId());
+    const client = await openNoteWindow(
+      { cohort: session.id, key: key.key, salt: key.salt, note, members: session.members() },
+      {
+        openPort: links.openPort,
+        timers: links.timers,
+        locks: links.locks,
+        newId: () => links.newId(),
+        requestWindow: (token) => this.requestWindow(links, token),
+      },
+    );
+    session.expectPeer(client);
+  }
+
+  /** The host's note window, or in a browser a popup of the entry document, for the token. */
+  private async requestWindow(links: WindowLinks, token: string): Promise<void> {
+    const invoke = this.platform.invokeHost;
+    if (invoke !== undefined) {
+      try {
+        await invoke('quarn_new_window', { token });
+      } catch (reason) {
+        throw new Error(messageOf(reason) || String(reason), { cause: reason });
+      }
+      return;
+    }
+    const url = new URL(links.address());
+    url.search = '';
+    url.hash = '';
+    url.searchParams.set(WINDOW_PARAM, token);
+    if (!links.popup(url.href, `quarn-${token}`)) throw new Error(bootstrapMessages.blocked);
+  }
+
+  /** The page was opened as a note window: the vault comes from its opener instead of an unlock. */
+  private async openAsNoteWindow(token: string): Promise<void> {
+    const attempt = this.attempt;
+    const links = this.platform.windows;
+    const db = this.vault.db;
+    if (links === undefined || db === null) {
+      this.set({ error: bootstrapMessages.noWelcome });
+      return;
+    }
+    const wait = awaitWelcome(token, links.openPort, links.timers);
+    try {
+      const bootstrap = await wait.bootstrap;
+      const text = await readCurrent(db);
+      if (text === null) throw new Error(storageMessages.gone);
+      const envelope = parseEnvelope(this.core, text);
+      const opened = await openVault(this.core, envelope, bootstrap.key);
+      if (attempt !== this.attempt) throw new Error(messages.lockedOpening);
+      // The key just opened this envelope, whose authenticated data names its salt: key and salt
+      // stay a pair even if the opener's salt text were stale, so later saves open again.
+      this.vault.key = { key: bootstrap.key, salt: envelope.salt };
+      this.keyFromOpener = true;
+      this.vault.storedText = text;
+      this.vault.exists = true;
+      this.vault.legacyText = opened.source === 1 ? text : null;
+      this.vault.protected = !(await this.hasDeviceAccess());
+      this.firstNote = bootstrap.note;
+      const session = this.joinSession(bootstrap.cohort);
+      for (const member of bootstrap.members) session.expectPeer(member);
+      this.setAddressParams({ [WINDOW_PARAM]: null, [NOTE_PARAM]: bootstrap.note });
+      this.applyTheme(this.storedTheme());
+      this.lastActivity = this.platform.now();
+      this.set({
+        loading: false,
+        unlocked: true,
+        exists: true,
+        protected: this.vault.protected,
+        opening: this.view.opening + 1,
+      });
+      await this.workspaceReady();
+      wait.ready(session.client);
+    } catch (reason) {
+      this.forgetKey();
+      this.leaveSession();
+      this.core.docNew();
+      this.set({ unlocked: false, error: messageOf(reason) || bootstrapMessages.noWelcome });
+    } finally {
+      wait.close();
+    }
+  }
+
+  /** Waits for the mounted workspace to say it is ready. */
+  private async workspaceReady(): Promise<void> {
+    for (let i = 0; i < READY_CHECKS && this.workspace === null; i++) {
+      await new Promise((resolve) => setTimeout(resolve, READY_CHECK_MS));
+    }
+    if (this.workspace === null) throw new Error(messages.notReady);
+    await this.workspace.whenReady();
   }
 
   // ---- the unlock screen's fields -------------------------------------------
@@ -402,6 +673,7 @@ export class VaultWindow {
       this.vault.legacyText = legacy;
       this.vault.protected = isProtected;
       this.applyTheme(this.storedTheme());
+      this.rejoinSession();
       this.lastActivity = this.platform.now();
       this.set({
         unlocked: true,
@@ -524,15 +796,20 @@ export class VaultWindow {
     this.cancelPrompt();
     if (!forced) {
       try {
-        await this.workspace?.flush();
+        await this.saveTogether();
+        this.session?.lock();
       } catch (reason) {
-        this.set({ error: messageOf(reason) || messages.lockSave });
+        const message = messageOf(reason) || messages.lockSave;
+        this.set({ error: message });
+        this.session?.abort(message);
         return;
       }
     }
     this.forgetKey();
     this.set({ passphrase: '', repeat: '' });
     this.stop();
+    // Back and Forward may have reached an address from before the session was joined.
+    if (this.session !== null) this.setAddressParams({ [SESSION_PARAM]: this.session.id });
     this.platform.reload();
   }
 
@@ -575,7 +852,7 @@ export class VaultWindow {
     if (passphrase === null) return;
     this.set({ busy: true });
     try {
-      await this.workspace?.flush();
+      await this.saveTogether();
       if ((await readCurrent(db)) !== this.vault.storedText) throw new Error(messages.changed);
       const current = this.vault.storedText ?? stored;
       const plaintext = await this.openStoredPlaintext(current, this.vault.key ?? key);
@@ -589,9 +866,11 @@ export class VaultWindow {
       this.vault.protected = true;
       this.set({ protected: true });
     } catch (reason) {
+      this.session?.abort(messages.protectAbort);
       this.set({ busy: false });
       throw reason;
     }
+    this.session?.lock();
     await this.lock(true);
   }
 
@@ -612,6 +891,11 @@ export class VaultWindow {
     const stored = this.vault.storedText;
     if (db === null || key === null || stored === null) return;
     await this.workspace?.flush();
+    // A window that received the key from another one holds only the key
+    // object; where the host keeps a device secret the key must rest wrapped
+    // with it, which only a window that derived the key can do.
+    if (this.wrapped === null && this.keyFromOpener && (await this.deviceSealer()) !== null)
+      throw new Error(messages.protectOffHere);
     const access = accessOf(key, this.wrapped);
     await setDeviceAccess(db, this.vault.storedText, access);
     await this.noteAccess(access);
@@ -743,7 +1027,7 @@ export class VaultWindow {
       } finally {
         scratch.dispose();
       }
-      if (this.view.unlocked) await this.workspace?.flush();
+      if (this.view.unlocked) await this.saveTogether();
       const current = await readCurrent(db);
       if (current !== null && (!this.view.unlocked || current !== this.vault.storedText))
         throw new Error(messages.unlockFirst);
@@ -758,9 +1042,11 @@ export class VaultWindow {
       this.vault.storedText = text;
       this.vault.exists = true;
       this.set({ exists: true, restoreOpen: false, status: messages.restored, busy: false });
+      this.session?.lock();
       await this.lock(true);
       return true;
     } catch {
+      this.session?.abort(messages.restoreAbort);
       // Shown in the dialog the owner is looking at, not behind its backdrop.
       this.set({ restoreError: messages.restoreFailed, busy: false });
       return false;

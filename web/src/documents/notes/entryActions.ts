@@ -52,6 +52,8 @@ export interface NotesDeps {
   openMenu(at: HTMLElement | Point, items: MenuItem[], options: MenuOptions): void;
   openFolderPicker(request: FolderPickRequest, anchor: HTMLElement | null): void;
   writeClipboard(text: string): Promise<void>;
+  /** Opens a note window for a document; absent where this window cannot open one. */
+  readonly openWindow?: ((id: string) => Promise<void>) | undefined;
   /** The window's origin, for copied links. */
   readonly origin: string;
 }
@@ -77,6 +79,9 @@ function text(value: unknown): string {
 const PAGE_TYPES = new Set(['topic', 'person', 'org', 'place', 'project']);
 
 export class NotesActions {
+  /** Documents whose note window is being opened: one request per document at a time. */
+  private readonly openingWindows = new Set<string>();
+
   constructor(private readonly deps: NotesDeps) {}
 
   /** Opens the entry menu of a row at its menu button or at the pointer. */
@@ -90,6 +95,7 @@ export class NotesActions {
     const anchor = typeof (at as Partial<Point>).x === 'number' ? null : (at as HTMLElement);
     const items = entryMenuItems(entry, {
       open: guarded(() => this.deps.go(ref.route)),
+      openWindow: this.deps.openWindow === undefined ? undefined : guarded(() => this.openWindow(ref.id)),
       newFolderHere: guarded(() => this.newFolder(ref.id)),
       rename: guarded(() => this.rename(ref)),
       move: guarded(() => {
@@ -297,6 +303,20 @@ export class NotesActions {
     if (result === undefined) return;
     const here = this.deps.currentHash().split('?')[0];
     if (route !== null && route === here) this.deps.replace(result.nav ?? '#/inbox');
+  }
+
+  /** Opens the document in a note window; a failure shows as an error toast. */
+  async openWindow(id: string): Promise<void> {
+    const open = this.deps.openWindow;
+    if (open === undefined || this.openingWindows.has(id)) return;
+    this.openingWindows.add(id);
+    try {
+      await open(id);
+    } catch (reason) {
+      this.deps.toast(messageOf(reason) || 'Could not open a note window', 'error');
+    } finally {
+      this.openingWindows.delete(id);
+    }
   }
 
   private async afterFlush(action: () => Promise<void> | void): Promise<void> {

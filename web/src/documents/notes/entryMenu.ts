@@ -23,6 +23,8 @@ export type Entry =
 
 export interface EntryHandlers {
   readonly open: () => void;
+  /** Opens a document in a note window; absent where the window cannot open note windows. */
+  readonly openWindow?: (() => void) | undefined;
   readonly newFolderHere: () => void;
   readonly rename: () => void;
   readonly move: () => void;
@@ -45,6 +47,9 @@ export function entryMenuItems(entry: Entry, run: EntryHandlers): MenuItem[] {
   const items: MenuItem[] = [{ id: 'open', label: 'Open', run: run.open }];
   if (entry.kind === 'folder') {
     items.push({ id: 'new-folder', label: 'New folder here', run: run.newFolderHere });
+  }
+  if (entry.kind === 'document' && run.openWindow !== undefined) {
+    items.push({ id: 'new-window', label: 'Open in new window', run: run.openWindow });
   }
   const renameRefusal = entry.kind === 'folder' ? entry.checks.rename : entry.daily ? DAILY_RENAME : null;
   items.push({

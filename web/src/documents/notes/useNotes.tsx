@@ -79,6 +79,7 @@ export function notesActions(space: WorkspaceSpace): NotesActions {
       );
     },
     writeClipboard: (text) => navigator.clipboard.writeText(text),
+    openWindow: space.openWindow,
     origin: window.location.origin,
   });
   actionsOf.set(space, actions);
