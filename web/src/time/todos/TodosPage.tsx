@@ -208,9 +208,9 @@ export default function TodosPage({ params, query }: PageProps) {
   );
   const groups = page.ok ? page.groups : [];
   const counts = useMemo(
-    () => readCounts(core, today, `${minute}:00`),
+    () => readCounts(core, today),
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [core, records, today, minute],
+    [core, records, today],
   );
 
   // The todos of the rows drawn, read once per state.

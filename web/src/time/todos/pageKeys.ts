@@ -72,7 +72,7 @@ export function rowKeyOf(e: KeyPress, mac: boolean): RowKey | null {
   if (vertical !== null) {
     if (e.altKey && e.shiftKey) return vertical === 'up' ? 'top' : 'bottom';
     if (e.altKey || mod) return vertical;
-    if (e.shiftKey) return null;
+    if (e.shiftKey || e.ctrlKey || e.metaKey) return null;
     return vertical === 'up' ? 'previous' : 'next';
   }
   if (e.key === 'F10' && e.shiftKey) return 'menu';

@@ -3,7 +3,6 @@
 // defensively: a refusal reads as nothing, so the page still draws.
 
 import type { CoreClient } from '../../core/client.ts';
-import { FIXED_VIEWS } from './todosModel.ts';
 
 type Core = Pick<CoreClient, 'call'>;
 
@@ -70,38 +69,33 @@ function countOf(raw: unknown): ViewCount | null {
   if (typeof raw !== 'object' || raw === null) return null;
   const c = raw as Record<string, unknown>;
   if (typeof c.count !== 'number') return null;
-  return { count: c.count, overdue: c.overdue === true || c.danger === true };
+  return { count: c.count, overdue: c.overdue === true };
+}
+
+function entriesOf(raw: unknown): unknown[] {
+  return Array.isArray(raw) ? raw : [];
 }
 
 /**
- * The counts of the fixed views and of every project and place, by view key.
- * Read from `todos.nav`; a core without it counts each fixed view's open rows.
+ * The counts of the fixed views and of every project and place, by view key
+ * (`todos.nav`); empty when the core refuses.
  */
-export function readCounts(core: Core, today: string, now: string): ReadonlyMap<string, ViewCount> {
+export function readCounts(core: Core, today: string): ReadonlyMap<string, ViewCount> {
   const out = new Map<string, ViewCount>();
-  const answer = core.call({ cmd: 'todos.nav', today, now });
-  if (answer.ok) {
-    const raw = (answer as { views?: unknown; counts?: unknown }).views ?? (answer as { counts?: unknown }).counts;
-    const entries: [string, unknown][] = Array.isArray(raw)
-      ? raw.map((v) => [str((v as { key?: unknown } | null)?.key), v] as [string, unknown])
-      : typeof raw === 'object' && raw !== null
-        ? Object.entries(raw)
-        : [];
-    for (const [key, value] of entries) {
-      const count = countOf(value);
-      if (key !== '' && count !== null) out.set(key, count);
-    }
-    if (out.size > 0) return out;
-  }
-  for (const view of FIXED_VIEWS) {
-    if (view === 'done') continue;
-    const page = readPage(core, { cmd: 'todos.page', view, today, now, group: 'none' });
-    if (!page.ok) continue;
-    const open = page.groups.filter((g) => g.drop !== 'done' && g.key !== 'done');
-    out.set(view, {
-      count: open.reduce((n, g) => n + g.ids.length, 0),
-      overdue: open.some((g) => g.danger),
-    });
+  const answer = core.call({ cmd: 'todos.nav', today });
+  if (!answer.ok) return out;
+  const nav = answer as { views?: unknown; projects?: Record<string, unknown>; places?: unknown };
+  const all = [
+    ...entriesOf(nav.views),
+    ...entriesOf(nav.projects?.active),
+    ...entriesOf(nav.projects?.paused),
+    ...entriesOf(nav.projects?.done),
+    ...entriesOf(nav.places),
+  ];
+  for (const entry of all) {
+    const key = str((entry as { key?: unknown } | null)?.key);
+    const count = countOf(entry);
+    if (key !== '' && count !== null) out.set(key, count);
   }
   return out;
 }
@@ -141,29 +135,15 @@ function todoOf(raw: unknown): TodoValue | null {
   };
 }
 
-/**
- * The todos of the given ids, by id, in one call to `todos.views`; a core
- * without it is asked one todo at a time.
- */
+/** The todos of the given ids, by id, in one call; an id that names no todo is left out. */
 export function readTodos(core: Core, ids: readonly string[], today: string): Map<string, TodoValue> {
   const out = new Map<string, TodoValue>();
   if (ids.length === 0) return out;
   const answer = core.call({ cmd: 'todos.views', ids, today });
-  if (answer.ok) {
-    const raw = (answer as { views?: unknown; value?: unknown }).views ?? (answer as { value?: unknown }).value;
-    if (Array.isArray(raw)) {
-      for (const item of raw) {
-        const todo = todoOf(item);
-        if (todo !== null) out.set(todo.id, todo);
-      }
-      return out;
-    }
-  }
-  for (const id of ids) {
-    const one = core.call({ cmd: 'todo.view', id, today });
-    if (!one.ok) continue;
-    const todo = todoOf((one as { value?: unknown }).value);
-    if (todo !== null) out.set(id, todo);
+  if (!answer.ok) return out;
+  for (const item of entriesOf((answer as { values?: unknown }).values)) {
+    const todo = todoOf(item);
+    if (todo !== null) out.set(todo.id, todo);
   }
   return out;
 }
