@@ -1,0 +1,149 @@
+// What the Todos page reads from the core: a view's groups, the counts the
+// navigation shows, and the todos of the rows in sight. Every answer is read
+// defensively: a refusal reads as nothing, so the page still draws.
+
+import type { CoreClient } from '../../core/client.ts';
+
+type Core = Pick<CoreClient, 'call'>;
+
+/** One group of a view, in the order the page shows them. */
+export interface TodoGroup {
+  readonly key: string;
+  readonly label: string;
+  readonly ids: readonly string[];
+  /** What a drop on the group means (a drop key). */
+  readonly drop: string;
+  readonly count: number;
+  /** The count as shown, e.g. "3 · last 7 days". */
+  readonly countText: string;
+  /** Drawn in the danger colour (Overdue). */
+  readonly danger: boolean;
+  /** Whether the group starts collapsed. */
+  readonly collapsed: boolean;
+  /** The address the label links to (a project's or place's view). */
+  readonly link: string | null;
+  /** Hidden behind "Show older" until asked for. */
+  readonly older: boolean;
+}
+
+export type PageAnswer = { readonly ok: true; readonly groups: readonly TodoGroup[] } | { readonly ok: false; readonly message: string };
+
+function str(value: unknown, fallback = ''): string {
+  return typeof value === 'string' ? value : fallback;
+}
+
+function groupOf(raw: unknown): TodoGroup | null {
+  if (typeof raw !== 'object' || raw === null) return null;
+  const g = raw as Record<string, unknown>;
+  const ids = Array.isArray(g.ids) ? g.ids.filter((id): id is string => typeof id === 'string') : [];
+  const count = typeof g.count === 'number' ? g.count : ids.length;
+  return {
+    key: str(g.key),
+    label: str(g.label),
+    ids,
+    drop: str(g.drop),
+    count,
+    countText: str(g.countText, String(count)),
+    danger: g.danger === true,
+    collapsed: g.collapsed === true,
+    link: typeof g.link === 'string' ? g.link : null,
+    older: g.older === true,
+  };
+}
+
+export function readPage(core: Core, request: Record<string, unknown>): PageAnswer {
+  const answer = core.call(request);
+  if (!answer.ok) return { ok: false, message: answer.error.message };
+  const raw = (answer as { groups?: unknown }).groups;
+  const groups = Array.isArray(raw) ? raw.map(groupOf).filter((g): g is TodoGroup => g !== null) : [];
+  return { ok: true, groups };
+}
+
+/** A view's count in the navigation: its open todos and whether one is overdue. */
+export interface ViewCount {
+  readonly count: number;
+  readonly overdue: boolean;
+}
+
+function countOf(raw: unknown): ViewCount | null {
+  if (typeof raw !== 'object' || raw === null) return null;
+  const c = raw as Record<string, unknown>;
+  if (typeof c.count !== 'number') return null;
+  return { count: c.count, overdue: c.overdue === true };
+}
+
+function entriesOf(raw: unknown): unknown[] {
+  return Array.isArray(raw) ? raw : [];
+}
+
+/**
+ * The counts of the fixed views and of every project and place, by view key
+ * (`todos.nav`); empty when the core refuses.
+ */
+export function readCounts(core: Core, today: string): ReadonlyMap<string, ViewCount> {
+  const out = new Map<string, ViewCount>();
+  const answer = core.call({ cmd: 'todos.nav', today });
+  if (!answer.ok) return out;
+  const nav = answer as { views?: unknown; projects?: Record<string, unknown>; places?: unknown };
+  const all = [
+    ...entriesOf(nav.views),
+    ...entriesOf(nav.projects?.active),
+    ...entriesOf(nav.projects?.paused),
+    ...entriesOf(nav.projects?.done),
+    ...entriesOf(nav.places),
+  ];
+  for (const entry of all) {
+    const key = str((entry as { key?: unknown } | null)?.key);
+    const count = countOf(entry);
+    if (key !== '' && count !== null) out.set(key, count);
+  }
+  return out;
+}
+
+/** The flat todo value the core answers for a todo. */
+export interface TodoValue {
+  readonly id: string;
+  readonly text: string;
+  readonly status: string;
+  readonly done: string | null;
+  readonly day: string | null;
+  readonly time: string | null;
+  readonly deadline: string | null;
+  readonly repeat: string | null;
+  readonly context: string | null;
+  readonly updated: string;
+  readonly [field: string]: unknown;
+}
+
+function todoOf(raw: unknown): TodoValue | null {
+  if (typeof raw !== 'object' || raw === null) return null;
+  const t = raw as Record<string, unknown>;
+  if (typeof t.id !== 'string') return null;
+  const opt = (v: unknown) => (typeof v === 'string' ? v : null);
+  return {
+    ...t,
+    id: t.id,
+    text: str(t.text),
+    status: str(t.status, 'todo'),
+    done: opt(t.done),
+    day: opt(t.day),
+    time: opt(t.time),
+    deadline: opt(t.deadline),
+    repeat: opt(t.repeat),
+    context: opt(t.context),
+    updated: str(t.updated),
+  };
+}
+
+/** The todos of the given ids, by id, in one call; an id that names no todo is left out. */
+export function readTodos(core: Core, ids: readonly string[], today: string): Map<string, TodoValue> {
+  const out = new Map<string, TodoValue>();
+  if (ids.length === 0) return out;
+  const answer = core.call({ cmd: 'todos.views', ids, today });
+  if (!answer.ok) return out;
+  for (const item of entriesOf((answer as { values?: unknown }).values)) {
+    const todo = todoOf(item);
+    if (todo !== null) out.set(todo.id, todo);
+  }
+  return out;
+}
