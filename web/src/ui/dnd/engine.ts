@@ -151,6 +151,29 @@ export class DragEngine {
     return entry.off;
   }
 
+  /**
+   * Makes every element under `root` that carries `data-drag-id` draggable,
+   * with the spec `specOf` gives it at the press (none: not draggable);
+   * answers the removal. Suits long lists whose rows come and go.
+   */
+  delegate(root: HTMLElement, specOf: (element: HTMLElement) => DragSpec | null): () => void {
+    const onDown = (event: PointerEvent): void => {
+      const hit = event.target instanceof Element ? event.target.closest<HTMLElement>('[data-drag-id]') : null;
+      if (hit === null || !root.contains(hit) || this.specs.has(hit)) return;
+      const spec = specOf(hit);
+      if (spec !== null) this.press(hit, spec, event);
+    };
+    const noNative = (event: Event): void => {
+      event.preventDefault();
+    };
+    root.addEventListener('pointerdown', onDown);
+    root.addEventListener('dragstart', noNative);
+    return () => {
+      root.removeEventListener('pointerdown', onDown);
+      root.removeEventListener('dragstart', noNative);
+    };
+  }
+
   /** Adds a hook consulted when a drag starts; answers its removal. */
   addStartHook(hook: StartHook): () => void {
     this.hooks.add(hook);
@@ -231,11 +254,14 @@ export class DragEngine {
 
   private onPointerDown(element: HTMLElement, event: PointerEvent): void {
     const entry = this.specs.get(element);
-    if (entry === undefined || event.button !== 0 || this.pressed !== null || this.current.returning !== null) return;
+    if (entry !== undefined) this.press(element, entry.spec, event);
+  }
+
+  private press(element: HTMLElement, spec: DragSpec, event: PointerEvent): void {
+    if (event.button !== 0 || this.pressed !== null || this.current.returning !== null) return;
     const hit = event.target instanceof Element ? event.target.closest(CONTROLS) : null;
     if (hit !== null && element.contains(hit)) return;
     if (element.matches('[data-open]')) return;
-    const spec = entry.spec;
     const touch = event.pointerType === 'touch';
     if (touch && (spec.touch !== true || !this.host.touchEnabled())) return;
 

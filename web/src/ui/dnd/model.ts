@@ -64,6 +64,8 @@ export interface MoveEntry {
   readonly label: string;
   /** The heading the entry is listed under. */
   readonly group: string;
+  /** The refusal, when the target knows it already; else `can` is asked. */
+  readonly refusal?: string;
 }
 
 /** What the engine tells `locate` about the drag. */
