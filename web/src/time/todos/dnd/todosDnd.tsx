@@ -14,6 +14,7 @@ import type { DragSpec } from '../../../ui/dnd/model.ts';
 import { openMoveTo as openMenu } from '../../../ui/dnd/moveTo.ts';
 import { runDropOps } from '../../../ui/dnd/run.ts';
 import { COLUMN_TARGET, LIST_TARGET, todoTargets } from './todoTargets.ts';
+import './todosDnd.css';
 
 /** The kinds a record is dragged as: its type, and for an item "todo", "event" or "note" by its facets. */
 export function kindsOfRecord(record: VaultRecord): string[] {
