@@ -82,10 +82,11 @@ function groupOf(element: Element | null): string | undefined {
 
 /** The group every dragged todo is drawn in, or undefined when they are not all in one drawn group. */
 export function sourceGroup(root: ParentNode, ids: readonly string[]): string | undefined {
+  const rows = new Map<string, HTMLElement>();
+  for (const row of root.querySelectorAll<HTMLElement>('[data-drag-id]')) rows.set(row.dataset.dragId ?? '', row);
   let from: string | undefined;
   for (const id of ids) {
-    const row = root.querySelector(`[data-drag-id="${CSS.escape(id)}"]`);
-    const group = groupOf(row);
+    const group = groupOf(rows.get(id) ?? null);
     if (group === undefined || (from !== undefined && from !== group)) return undefined;
     from = group;
   }
