@@ -128,6 +128,41 @@ describe('dragging todos in the list', () => {
   });
 });
 
+describe('dragging onto the board and the navigation', () => {
+  test('a card dropped on another column takes its status; undo takes it back', async () => {
+    const page = await openDayList();
+    await page.getByRole('radio', { name: 'Board' }).click();
+    const doing = page.locator('[data-drop="todos.column"][data-drop-key="status:doing"]');
+    await doing.waitFor();
+    const box = await doing.boundingBox();
+    if (box === null) throw new Error('no column');
+    await dragTo(page, line(page, 'Buy milk'), box.x + box.width / 2, box.y + 60);
+    await expect.poll(() => tag(page).textContent()).toBe('Move to Doing');
+    await page.mouse.up();
+    await expect.poll(() => groupTexts(page, 'doing')).toEqual(['Buy milk']);
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => groupTexts(page, 'todo')).toContain('Buy milk');
+    expect(await groupTexts(page, 'doing')).toEqual([]);
+  });
+
+  test('a row dropped on Anytime loses its date; another view refuses with its reason', async () => {
+    const page = await openDayList();
+    const upcoming = page.locator('[data-drop-key="nav:upcoming"]');
+    const box = await upcoming.boundingBox();
+    if (box === null) throw new Error('no entry');
+    await dragTo(page, line(page, 'Water plants'), box.x + 40, box.y + box.height / 2);
+    await expect.poll(() => tag(page).textContent()).toBe('⊘ Drop on a project, Today or Anytime');
+    const anytime = await page.locator('[data-drop-key="nav:anytime"]').boundingBox();
+    if (anytime === null) throw new Error('no entry');
+    await page.mouse.move(anytime.x + 40, anytime.y + anytime.height / 2, { steps: 4 });
+    await expect.poll(() => tag(page).textContent()).toBe('No date');
+    await page.mouse.up();
+    await expect.poll(() => groupTexts(page, 'nodate')).toEqual(['Water plants']);
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => groupTexts(page, 'today')).toEqual(['Buy milk', 'Water plants']);
+  });
+});
+
 describe('Move to… from the keyboard', () => {
   test('m on a row lists the targets and moves the todo to the picked day; undo takes it back', async () => {
     const page = await openDayList();
@@ -148,6 +183,22 @@ describe('Move to… from the keyboard', () => {
 });
 
 describe('a drag in progress', () => {
+  test('at phone width shows the ghost and the tag over the list', async () => {
+    const { page } = await openWorkspace('#/todos/today', { width: 390, height: 780 });
+    await addTodos(page, '#/todos/today', ['Water plants', 'Buy milk']);
+    await addTodos(page, '#/todos/upcoming', ['Call roofer']);
+    await page.evaluate(() => {
+      location.hash = '#/todos?g=day';
+    });
+    await header(page, 'Tomorrow').waitFor();
+    const to = await below(line(page, 'Call roofer'));
+    await dragTo(page, line(page, 'Buy milk'), to.x, to.y);
+    await expect.poll(() => tag(page).textContent()).toMatch(/^Plan for /);
+    await page.screenshot({ path: path.join(shots, 'drag-phone.png') });
+    await page.keyboard.press('Escape');
+    await page.mouse.up();
+  });
+
   test('in the dark theme shows the ghost, the insertion line and the tag', async () => {
     const page = await openDayList();
     await page.getByRole('button', { name: 'Switch colour theme' }).click();
