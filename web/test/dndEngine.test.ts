@@ -107,13 +107,13 @@ function pointer(type: string, target: EventTarget, x: number, y: number, pointe
   target.dispatchEvent(event);
 }
 
-function drag(page: Page, from: HTMLElement, path: [number, number][]): void {
+function drag(from: HTMLElement, path: [number, number][]): void {
   const r = from.getBoundingClientRect();
   pointer('pointerdown', inner(from, 'span'), 10, r.top + 10);
   for (const [x, y] of path) pointer('pointermove', window, x, y);
 }
 
-function release(page: Page, x: number, y: number, on: HTMLElement): void {
+function release(x: number, y: number, on: HTMLElement): void {
   pointer('pointerup', window, x, y);
   on.dispatchEvent(new MouseEvent('click', { bubbles: true }));
 }
@@ -152,15 +152,15 @@ describe('the drag engine', () => {
   });
 
   test('a press that moves 3 px and is released is a click, not a drag', () => {
-    drag(page, row(page, 'a'), [[13, 10]]);
+    drag(row(page, 'a'), [[13, 10]]);
     expect(page.engine.state().live).toBe(false);
-    release(page, 13, 10, row(page, 'a'));
+    release(13, 10, row(page, 'a'));
     expect(page.clicks).toBe(1);
     expect(page.ran).toEqual([]);
   });
 
   test('dragging a selected row moves the selection; the drop runs the target’s ops and the click is swallowed', async () => {
-    drag(page, row(page, 'a'), [
+    drag(row(page, 'a'), [
       [10, 20],
       [10, 55],
     ]);
@@ -173,7 +173,7 @@ describe('the drag engine', () => {
     expect(page.engine.state().position).toEqual({ key: 'day:2026-12-16', after: 'c', before: null });
     expect(row(page, 'b').dataset.dragSource).toBe('');
     expect(group(page, 'today').dataset.dropOver).toBe('ok');
-    release(page, 10, 55, row(page, 'a'));
+    release(10, 55, row(page, 'a'));
     await vi.runAllTimersAsync();
     expect(page.clicks).toBe(0);
     expect(page.ran).toEqual([
@@ -190,16 +190,16 @@ describe('the drag engine', () => {
   });
 
   test('dragging an unselected row moves only it', () => {
-    drag(page, row(page, 'c'), [[10, 30]]);
+    drag(row(page, 'c'), [[10, 30]]);
     expect(page.engine.state()).toMatchObject({ ids: ['c'], what: 'Todo c' });
     expect(spoken).toEqual(['Picked up Todo c', 'Move to day:2026-12-16']);
   });
 
   test('a drop on a refusing target changes nothing, shows the refusal and flies back', async () => {
-    drag(page, row(page, 'c'), [[10, 110]]);
+    drag(row(page, 'c'), [[10, 110]]);
     expect(page.engine.state()).toMatchObject({ refusal: 'This group takes no drops', label: '' });
     expect(group(page, 'past').dataset.dropOver).toBe('refused');
-    release(page, 10, 110, row(page, 'c'));
+    release(10, 110, row(page, 'c'));
     expect(page.toasts).toEqual(['This group takes no drops']);
     expect(announced()).toBe(CANCELLED);
     expect(page.engine.state().returning).not.toBeNull();
@@ -210,9 +210,9 @@ describe('the drag engine', () => {
   });
 
   test('a drop outside every target cancels without a toast', async () => {
-    drag(page, row(page, 'c'), [[10, 400]]);
+    drag(row(page, 'c'), [[10, 400]]);
     expect(page.engine.state()).toMatchObject({ live: true, target: null });
-    release(page, 10, 400, document.body);
+    release(10, 400, document.body);
     await vi.runAllTimersAsync();
     expect(page.toasts).toEqual([]);
     expect(announced()).toBe(CANCELLED);
@@ -220,7 +220,7 @@ describe('the drag engine', () => {
   });
 
   test('Escape mid-drag cancels it; later moves do nothing', async () => {
-    drag(page, row(page, 'c'), [[10, 30]]);
+    drag(row(page, 'c'), [[10, 30]]);
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
     expect(page.engine.state().returning).not.toBeNull();
     pointer('pointermove', window, 10, 5);
@@ -257,7 +257,7 @@ describe('the drag engine', () => {
 
   test('a record that no longer exists abandons the drag', () => {
     page.engine.draggable(row(page, 'c'), { id: 'gone' });
-    drag(page, row(page, 'c'), [[10, 30]]);
+    drag(row(page, 'c'), [[10, 30]]);
     expect(page.engine.state().live).toBe(false);
     expect(page.engine.active).toBe(false);
   });
