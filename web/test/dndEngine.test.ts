@@ -255,6 +255,48 @@ describe('the drag engine', () => {
     expect(page.engine.state()).toMatchObject({ live: true, ids: ['c'], touch: true });
   });
 
+  test('a read-only item is picked up but every drop is refused with its reason', async () => {
+    page.engine.draggable(row(page, 'c'), {
+      id: 'c',
+      readOnly: 'Events from the outside calendar stay where they are',
+    });
+    drag(row(page, 'c'), [[10, 30]]);
+    expect(page.engine.state()).toMatchObject({
+      live: true,
+      refusal: 'Events from the outside calendar stay where they are',
+    });
+    release(10, 30, row(page, 'c'));
+    await vi.runAllTimersAsync();
+    expect(page.toasts).toEqual(['Events from the outside calendar stay where they are']);
+    expect(page.ran).toEqual([]);
+    expect(page.clicks).toBe(0);
+  });
+
+  test('a start hook may veto a drag, or take it over and receive the moves and the drop', () => {
+    const veto = page.engine.addStartHook(() => ({ veto: true }));
+    drag(row(page, 'c'), [[10, 30]]);
+    expect(page.engine.state().live).toBe(false);
+    veto();
+    const seen: string[] = [];
+    const off = page.engine.addStartHook((spec) => ({
+      data: `resizing ${spec.id}`,
+      handler: {
+        move: (p) => seen.push(`move ${String(p.y)}`),
+        drop: (p) => seen.push(`drop ${String(p.y)}`),
+        cancel: () => seen.push('cancel'),
+      },
+    }));
+    drag(row(page, 'c'), [
+      [10, 30],
+      [10, 20],
+    ]);
+    expect(page.engine.state()).toMatchObject({ live: true, mode: 'resize', hookData: 'resizing c' });
+    release(10, 20, row(page, 'c'));
+    off();
+    expect(seen).toEqual(['move 30', 'move 20', 'drop 20']);
+    expect(page.ran).toEqual([]);
+  });
+
   test('a record that no longer exists abandons the drag', () => {
     page.engine.draggable(row(page, 'c'), { id: 'gone' });
     drag(row(page, 'c'), [[10, 30]]);
