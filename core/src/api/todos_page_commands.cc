@@ -70,7 +70,8 @@ Result<time::PageQuery> pageQuery(const Value& req) {
   auto sort = optionalString(req, "sort");
   if (!sort) return sort.error();
   if (*sort) {
-    if (**sort != "manual" && **sort != "when" && **sort != "deadline" && **sort != "created" && **sort != "title")
+    if (**sort != "manual" && **sort != "when" && **sort != "deadline" && **sort != "created" &&
+        **sort != "title")
       return fieldError("sort", "one of manual, when, deadline, created, title");
     q.sort = **sort;
   }
@@ -79,7 +80,8 @@ Result<time::PageQuery> pageQuery(const Value& req) {
   q.desc = desc && desc->asBool();
   auto layout = optionalString(req, "layout");
   if (!layout) return layout.error();
-  if (*layout && **layout != "list" && **layout != "board") return fieldError("layout", "list or board");
+  if (*layout && **layout != "list" && **layout != "board")
+    return fieldError("layout", "list or board");
   q.board = *layout && **layout == "board";
   return q;
 }
@@ -139,7 +141,8 @@ Result<Answer> dropCmd(const Value& req, SessionState& session) {
   auto key = args.string("drop");
   if (!key) return key.error();
   drop.drop = *key;
-  for (auto [name, slot] : {std::pair{"after", &drop.after}, {"before", &drop.before}, {"from", &drop.from}}) {
+  for (auto [name, slot] :
+       {std::pair{"after", &drop.after}, {"before", &drop.before}, {"from", &drop.from}}) {
     auto v = optionalString(req, name);
     if (!v) return v.error();
     *slot = *v;
@@ -155,7 +158,9 @@ Result<Answer> dropCmd(const Value& req, SessionState& session) {
   if (!plan) return plan.error();
   if (plan->refused) return Answer(Fields{{"refused", *plan->refused}});
   auto text = [](const std::optional<std::string>& s) { return s ? Value(*s) : Value(); };
-  return Answer(Fields{{"ops", time::opStepsToJson(plan->ops)}, {"label", text(plan->label)}, {"done", text(plan->done)}});
+  return Answer(Fields{{"ops", time::opStepsToJson(plan->ops)},
+                       {"label", text(plan->label)},
+                       {"done", text(plan->done)}});
 }
 
 // {"cmd":"todos.move","id":I,"dir":"up"|"down"|"top"|"bottom", and the view
@@ -184,7 +189,8 @@ Result<Answer> targetsCmd(const Value& req, SessionState& session) {
   if (!ids) return ids.error();
   auto layout = optionalString(req, "layout");
   if (!layout) return layout.error();
-  if (*layout && **layout != "list" && **layout != "board") return fieldError("layout", "list or board");
+  if (*layout && **layout != "list" && **layout != "board")
+    return fieldError("layout", "list or board");
   auto today = dayField(args, "today");
   if (!today) return today.error();
   auto now = momentField(args, "now");

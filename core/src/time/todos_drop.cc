@@ -1,6 +1,7 @@
 // What a drop of todos on a group, column or navigation entry, a move of
 // one todo within its group, and the "Move to…" entries turn into.
 #include <algorithm>
+#include <unordered_set>
 #include <variant>
 
 #include "folian/records/model.h"
@@ -16,19 +17,23 @@ using json::Value;
 // A drop key read into its kind and argument.
 struct Target {
   enum class Kind { status, done, project, day, nodate, keep, none } kind;
-  std::string arg;  // the status, project id ("" for none), day or group key
+  std::string arg;        // the status, project id ("" for none), day or group key
   bool navToday = false;  // the navigation's Today: its own wording
 };
 
 constexpr std::string_view kNavRefusal = "Drop on a project, Today or Anytime";
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // The target of a key, a refusal text, or an error for a key that is none.
-Result<std::variant<Target, std::string>> readKey(const records::VaultState& state, std::string_view key,
-                                                  std::string_view today) {
+Result<std::variant<Target, std::string>> readKey(const records::VaultState& state,
+                                                  std::string_view key, std::string_view today) {
   using Out = std::variant<Target, std::string>;
-  auto bad = [&] { return OpError::invalid("Unknown drop " + std::string(key), std::string("drop")); };
+  auto bad = [&] {
+    return OpError::invalid("Unknown drop " + std::string(key), std::string("drop"));
+  };
   auto project = [&](std::string id) -> Result<Out> {
     if (!id.empty()) {
       const records::Record* r = state.getRecord(id);
@@ -41,7 +46,7 @@ Result<std::variant<Target, std::string>> readKey(const records::VaultState& sta
     std::string_view rest = key.substr(4);
     if (rest == "today") return Out(Target{Target::Kind::day, std::string(today), true});
     if (rest == "anytime") return Out(Target{Target::Kind::nodate, ""});
-    if (startsWith(rest, "p:")) return project(std::string(rest.substr(2)));
+    if (startsWith(rest, "p:") && rest.size() > 2) return project(std::string(rest.substr(2)));
     return Out(std::string(kNavRefusal));
   }
   if (startsWith(key, "status:")) {
@@ -58,25 +63,34 @@ Result<std::variant<Target, std::string>> readKey(const records::VaultState& sta
     if (!isDay(day)) return bad();
     return Out(Target{Target::Kind::day, day});
   }
-  if (startsWith(key, "keep:") && key.size() > 5) return Out(Target{Target::Kind::keep, std::string(key.substr(5))});
+  if (startsWith(key, "keep:") && key.size() > 5)
+    return Out(Target{Target::Kind::keep, std::string(key.substr(5))});
   if (startsWith(key, "none:")) return Out(std::string("This group takes no drops"));
   return bad();
 }
 
 bool satisfies(const TodoView& v, const Target& t) {
   switch (t.kind) {
-    case Target::Kind::status: return statusOf(v) == t.arg;
-    case Target::Kind::done: return v.done.has_value();
-    case Target::Kind::project: return projectOf(v).value_or("") == t.arg;
-    case Target::Kind::day: return v.day == t.arg;
-    case Target::Kind::nodate: return !v.day;
-    default: return true;
+    case Target::Kind::status:
+      return statusOf(v) == t.arg;
+    case Target::Kind::done:
+      return v.done.has_value();
+    case Target::Kind::project:
+      return projectOf(v).value_or("") == t.arg;
+    case Target::Kind::day:
+      return v.day == t.arg;
+    case Target::Kind::nodate:
+      return !v.day;
+    default:
+      return true;
   }
 }
 
 // The day's label in hover texts and toasts: weekdayDate with the year, or
 // "Today" for the navigation entry.
-std::string dayLabel(const Target& t) { return t.navToday ? "Today" : weekdayDate(t.arg).value_or(t.arg); }
+std::string dayLabel(const Target& t) {
+  return t.navToday ? "Today" : weekdayDate(t.arg).value_or(t.arg);
+}
 
 // "Move to …"'s object: the status label, the project's title, "No project".
 std::string moveObject(const records::VaultState& state, const Target& t) {
@@ -88,43 +102,60 @@ std::string moveObject(const records::VaultState& state, const Target& t) {
 
 std::optional<std::string> hoverLabel(const records::VaultState& state, const Target& t) {
   switch (t.kind) {
-    case Target::Kind::day: return "Plan for " + dayLabel(t);
-    case Target::Kind::nodate: return std::string("No date");
-    case Target::Kind::done: return std::string("Done");
+    case Target::Kind::day:
+      return "Plan for " + dayLabel(t);
+    case Target::Kind::nodate:
+      return std::string("No date");
+    case Target::Kind::done:
+      return std::string("Done");
     case Target::Kind::status:
-    case Target::Kind::project: return "Move to " + moveObject(state, t);
-    default: return std::nullopt;
+    case Target::Kind::project:
+      return "Move to " + moveObject(state, t);
+    default:
+      return std::nullopt;
   }
 }
 
 std::string countPhrase(std::size_t n) { return std::to_string(n) + (n == 1 ? " todo" : " todos"); }
 
-std::string doneText(const records::VaultState& state, const Target& t, std::size_t n, bool reorder) {
+std::string doneText(const records::VaultState& state, const Target& t, std::size_t n,
+                     bool reorder) {
   std::string c = countPhrase(n);
   std::string text;
-  if (t.kind == Target::Kind::done) text = "Done · " + c;
-  else if (t.kind == Target::Kind::nodate && !reorder) text = "Unplanned " + c;
-  else if (t.kind == Target::Kind::day && !reorder) text = "Planned " + c + " · " + dayLabel(t);
-  else if (reorder || t.kind == Target::Kind::keep) text = "Moved " + c;
-  else text = "Moved " + c + " to " + moveObject(state, t);
+  if (t.kind == Target::Kind::done)
+    text = "Done · " + c;
+  else if (t.kind == Target::Kind::nodate && !reorder)
+    text = "Unplanned " + c;
+  else if (t.kind == Target::Kind::day && !reorder)
+    text = "Planned " + c + " · " + dayLabel(t);
+  else if (reorder || t.kind == Target::Kind::keep)
+    text = "Moved " + c;
+  else
+    text = "Moved " + c + " to " + moveObject(state, t);
   return truncate(text, 32);
 }
 
-OpStep step(std::string name, json::Members args) { return {std::move(name), Value(std::move(args))}; }
+OpStep step(std::string name, json::Members args) {
+  return {std::move(name), Value(std::move(args))};
+}
 
-Result<std::vector<TodoView>> findTodos(const records::VaultState& state, const std::vector<std::string>& ids) {
+Result<std::vector<TodoView>> findTodos(const records::VaultState& state,
+                                        const std::vector<std::string>& ids) {
   if (ids.empty()) return OpError::invalid("Nothing selected", std::string("ids"));
   std::vector<TodoView> out;
+  std::unordered_set<std::string> seen;
   for (const std::string& id : ids) {
     auto v = todoById(state, id);
     if (!v) return OpError{ErrorCode::notFound, "Todo not found", std::string("ids"), std::nullopt};
-    out.push_back(std::move(*v));
+    // A todo named twice is moved once, at its first place in the selection.
+    if (seen.insert(v->id).second) out.push_back(std::move(*v));
   }
   return out;
 }
 
 Result<std::optional<std::string>> neighbourRank(const records::VaultState& state,
-                                                 const std::optional<std::string>& id, const char* field) {
+                                                 const std::optional<std::string>& id,
+                                                 const char* field) {
   if (!id) return std::optional<std::string>();
   auto v = todoById(state, *id);
   if (!v) return OpError{ErrorCode::notFound, "Todo not found", std::string(field), std::nullopt};
@@ -157,7 +188,8 @@ Result<DropPlan> planDrop(const records::VaultState& state, const DropRequest& r
   auto before = neighbourRank(state, placed ? req.before : std::nullopt, "before");
   if (!before) return before.error();
 
-  bool all = std::all_of(todos->begin(), todos->end(), [&](const TodoView& v) { return satisfies(v, target); });
+  bool all = std::all_of(todos->begin(), todos->end(),
+                         [&](const TodoView& v) { return satisfies(v, target); });
   if (all) {
     if (!placed) {
       plan.refused = "Already there";
@@ -225,8 +257,8 @@ Result<DropPlan> planDrop(const records::VaultState& state, const DropRequest& r
   return plan;
 }
 
-Result<std::vector<OpStep>> planMove(const records::VaultState& state, const PageQuery& query, std::string_view id,
-                                     std::string_view dir) {
+Result<std::vector<OpStep>> planMove(const records::VaultState& state, const PageQuery& query,
+                                     std::string_view id, std::string_view dir) {
   if (dir != "up" && dir != "down" && dir != "top" && dir != "bottom")
     return OpError::invalid("Unknown direction " + std::string(dir), std::string("dir"));
   auto groups = todosPage(state, query);
@@ -269,20 +301,25 @@ Value moveTargets(const records::VaultState& state, const std::vector<std::strin
                   std::string_view today, std::string_view now) {
   json::Array out;
   auto entry = [&](std::string_view group, std::string label, std::string drop) {
-    DropRequest req{ids, drop, std::nullopt, std::nullopt, std::nullopt, std::string(today), std::string(now)};
+    DropRequest req{
+        ids, drop, std::nullopt, std::nullopt, std::nullopt, std::string(today), std::string(now)};
     auto plan = planDrop(state, req);
     json::Members m{{"group", group}, {"label", std::move(label)}, {"drop", std::move(drop)}};
-    if (!plan) m.emplace_back("refused", plan.error().message);
-    else if (plan->refused) m.emplace_back("refused", *plan->refused);
+    if (!plan)
+      m.emplace_back("refused", plan.error().message);
+    else if (plan->refused)
+      m.emplace_back("refused", *plan->refused);
     out.push_back(Value(std::move(m)));
   };
   if (board) {
     for (std::string_view s : kStatuses)
-      entry("Status", std::string(statusLabel(s)), s == "done" ? "done" : "status:" + std::string(s));
+      entry("Status", std::string(statusLabel(s)),
+            s == "done" ? "done" : "status:" + std::string(s));
   } else {
     entry("Projects", "No project", "project:");
     for (const records::Record* r : sortedProjects(state))
-      if (projectStatusOrder(*r) != 2) entry("Projects", (*r)["title"].asString(), "project:" + (*r)["id"].asString());
+      if (projectStatusOrder(*r) != 2)
+        entry("Projects", (*r)["title"].asString(), "project:" + (*r)["id"].asString());
   }
   entry("When", "No date", "nav:anytime");
   entry("When", "Today", "nav:today");

@@ -22,8 +22,8 @@ using json::Value;
 // The todos done within the last 7 days (today included), newest first, that
 // pass `keep`.
 template <typename F>
-void recentDone(const PageIndex& index, const std::vector<int>& done, std::string_view today, F keep,
-                std::vector<int>& out) {
+void recentDone(const PageIndex& index, const std::vector<int>& done, std::string_view today,
+                F keep, std::vector<int>& out) {
   std::string first = addDays(today, -6).value_or("");
   for (int i : done) {
     if (index.doneDay[static_cast<std::size_t>(i)] < first) break;
@@ -31,7 +31,8 @@ void recentDone(const PageIndex& index, const std::vector<int>& done, std::strin
   }
 }
 
-const std::vector<int>& listOr(const std::unordered_map<std::string, std::vector<int>>& m, const std::string& key) {
+const std::vector<int>& listOr(const std::unordered_map<std::string, std::vector<int>>& m,
+                               const std::string& key) {
   static const std::vector<int> kNone;
   auto it = m.find(key);
   return it == m.end() ? kNone : it->second;
@@ -41,27 +42,40 @@ std::vector<int> members(const PageIndex& index, const PageQuery& q) {
   std::vector<int> out;
   const std::string& today = q.today;
   std::size_t upTo = whenUpTo(index, today);
-  auto whenOf = [&](int i) -> const std::string& { return index.when[static_cast<std::size_t>(i)]; };
+  auto whenOf = [&](int i) -> const std::string& {
+    return index.when[static_cast<std::size_t>(i)];
+  };
   if (q.view == "all") {
     out = index.open;
-    if (q.board) recentDone(index, index.done, today, [](int) { return true; }, out);
-  } else if (q.view == "today") {
-    out.assign(index.openByWhen.begin(), index.openByWhen.begin() + static_cast<std::ptrdiff_t>(upTo));
     if (q.board)
-      recentDone(index, index.done, today, [&](int i) { return !whenOf(i).empty() && whenOf(i) <= today; }, out);
+      recentDone(
+          index, index.done, today, [](int) { return true; }, out);
+  } else if (q.view == "today") {
+    out.assign(index.openByWhen.begin(),
+               index.openByWhen.begin() + static_cast<std::ptrdiff_t>(upTo));
+    if (q.board)
+      recentDone(
+          index, index.done, today, [&](int i) { return !whenOf(i).empty() && whenOf(i) <= today; },
+          out);
   } else if (q.view == "upcoming") {
-    out.assign(index.openByWhen.begin() + static_cast<std::ptrdiff_t>(upTo), index.openByWhen.end());
-    if (q.board) recentDone(index, index.done, today, [&](int i) { return whenOf(i) > today; }, out);
+    out.assign(index.openByWhen.begin() + static_cast<std::ptrdiff_t>(upTo),
+               index.openByWhen.end());
+    if (q.board)
+      recentDone(
+          index, index.done, today, [&](int i) { return whenOf(i) > today; }, out);
   } else if (q.view == "anytime") {
     out = index.anytime;
-    if (q.board) recentDone(index, index.done, today, [&](int i) { return whenOf(i).empty(); }, out);
+    if (q.board)
+      recentDone(
+          index, index.done, today, [&](int i) { return whenOf(i).empty(); }, out);
   } else if (q.view == "done") {
     out = index.done;
   } else {
     bool project = q.view == "project";
     out = listOr(project ? index.projectOpen : index.placeOpen, q.record);
-    recentDone(index, listOr(project ? index.projectDone : index.placeDone, q.record), today,
-               [](int) { return true; }, out);
+    recentDone(
+        index, listOr(project ? index.projectDone : index.placeDone, q.record), today,
+        [](int) { return true; }, out);
   }
   return out;
 }
@@ -107,9 +121,12 @@ void bySort(const PageIndex& index, std::vector<int>& ids, const std::string& so
   for (int i : ids) {
     const TodoView& v = index.view(i);
     std::optional<std::string> key;
-    if (sort == "title") key = documents::titleKey(v.text);
-    else if (sort == "created" && v.record["created"].isString()) key = v.record["created"].asString();
-    else if (sort == "deadline") key = v.deadline;
+    if (sort == "title")
+      key = documents::titleKey(v.text);
+    else if (sort == "created" && v.record["created"].isString())
+      key = v.record["created"].asString();
+    else if (sort == "deadline")
+      key = v.deadline;
     else if (sort == "when" && !index.when[static_cast<std::size_t>(i)].empty())
       key = index.when[static_cast<std::size_t>(i)];
     keyed.emplace_back(std::move(key), i);
@@ -142,7 +159,8 @@ std::vector<Draft> groupNone(const PageIndex& index, std::vector<int> ids) {
   return {{make("all", "All", "keep:all"), std::move(ids)}};
 }
 
-std::vector<Draft> groupCompleted(const PageIndex& index, const std::vector<int>& ids, const std::string& today) {
+std::vector<Draft> groupCompleted(const PageIndex& index, const std::vector<int>& ids,
+                                  const std::string& today) {
   std::map<std::string, std::vector<int>, std::greater<>> byDayDesc;
   for (int i : ids) byDayDesc[index.doneDay[static_cast<std::size_t>(i)]].push_back(i);
   std::string yesterday = addDays(today, -1).value_or("");
@@ -190,16 +208,20 @@ std::vector<Draft> groupProject(const records::VaultState& state, const PageInde
     const TodoView& v = index.view(i);
     auto project = projectOf(v);
     auto place = placeOf(v);
-    if (live(project, "project")) byContext[*project].push_back(i);
-    else if (live(place, "place")) byContext[*place].push_back(i);
-    else none.push_back(i);
+    if (live(project, "project"))
+      byContext[*project].push_back(i);
+    else if (live(place, "place"))
+      byContext[*place].push_back(i);
+    else
+      none.push_back(i);
   }
   std::vector<Draft> out;
   auto add = [&](const records::Record* r, bool project) {
     const std::string& id = (*r)["id"].asString();
     auto it = byContext.find(id);
     if (it == byContext.end()) return;
-    Draft d{make(id, (*r)["title"].asString(), project ? "project:" + id : "keep:" + id), std::move(it->second)};
+    Draft d{make(id, (*r)["title"].asString(), project ? "project:" + id : "keep:" + id),
+            std::move(it->second)};
     d.group.link = (project ? "#/todos/p/" : "#/todos/at/") + (*r)["slug"].asString();
     byRank(index, d.members);
     out.push_back(std::move(d));
@@ -211,7 +233,8 @@ std::vector<Draft> groupProject(const records::VaultState& state, const PageInde
   return out;
 }
 
-std::vector<Draft> groupDay(const PageIndex& index, const std::vector<int>& ids, const std::string& today) {
+std::vector<Draft> groupDay(const PageIndex& index, const std::vector<int>& ids,
+                            const std::string& today) {
   std::string last = addDays(today, 14).value_or(today);
   std::string tomorrow = addDays(today, 1).value_or("");
   Draft overdue{make("overdue", "Overdue", "keep:overdue"), {}};
@@ -220,26 +243,34 @@ std::vector<Draft> groupDay(const PageIndex& index, const std::vector<int>& ids,
   std::vector<int> nodate;
   for (int i : ids) {
     const std::string& when = index.when[static_cast<std::size_t>(i)];
-    if (when.empty()) nodate.push_back(i);
-    else if (when < today) (index.view(i).done ? pastDays[when] : overdue.members).push_back(i);
-    else if (when <= last) days[when].push_back(i);
-    else months[when.substr(0, 7)].push_back(i);
+    if (when.empty())
+      nodate.push_back(i);
+    else if (when < today)
+      (index.view(i).done ? pastDays[when] : overdue.members).push_back(i);
+    else if (when <= last)
+      days[when].push_back(i);
+    else
+      months[when.substr(0, 7)].push_back(i);
   }
   std::vector<Draft> out;
   byDay(index, overdue.members, true);
   out.push_back(std::move(overdue));
   for (auto& [day, list] : pastDays) {
-    out.push_back({make(day, weekdayDate(day, today).value_or(day), "keep:" + day), std::move(list)});
+    out.push_back(
+        {make(day, weekdayDate(day, today).value_or(day), "keep:" + day), std::move(list)});
     byDay(index, out.back().members, false);
   }
   for (auto& [day, list] : days) {
     std::string key = day == today ? "today" : day == tomorrow ? "tomorrow" : day;
-    std::string label = day == today ? "Today" : day == tomorrow ? "Tomorrow" : weekdayDate(day, today).value_or(day);
+    std::string label = day == today      ? "Today"
+                        : day == tomorrow ? "Tomorrow"
+                                          : weekdayDate(day, today).value_or(day);
     out.push_back({make(key, label, "day:" + day), std::move(list)});
     byDay(index, out.back().members, false);
   }
   for (auto& [month, list] : months) {
-    out.push_back({make(month, monthLabel(month, today).value_or(month), "keep:" + month), std::move(list)});
+    out.push_back(
+        {make(month, monthLabel(month, today).value_or(month), "keep:" + month), std::move(list)});
     byDay(index, out.back().members, true);
   }
   byRank(index, nodate);
@@ -262,7 +293,9 @@ std::vector<Draft> board(const PageIndex& index, const std::vector<int>& ids) {
   return out;
 }
 
-bool knownGrouping(std::string_view g) { return g == "project" || g == "day" || g == "status" || g == "none"; }
+bool knownGrouping(std::string_view g) {
+  return g == "project" || g == "day" || g == "status" || g == "none";
+}
 bool knownSort(std::string_view s) {
   return s == "manual" || s == "when" || s == "deadline" || s == "created" || s == "title";
 }
@@ -290,7 +323,8 @@ int projectStatusOrder(const Value& project) {
 std::vector<const records::Record*> sortedProjects(const records::VaultState& state) {
   std::vector<std::pair<std::pair<int, std::string>, const records::Record*>> keyed;
   for (const records::Record& r : records::recordsOfType(state, "project"))
-    if (!archived(r)) keyed.push_back({{projectStatusOrder(r), documents::titleKey(r["title"].asString())}, &r});
+    if (!archived(r))
+      keyed.push_back({{projectStatusOrder(r), documents::titleKey(r["title"].asString())}, &r});
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<const records::Record*> out;
@@ -302,15 +336,16 @@ std::vector<const records::Record*> sortedPlaces(const records::VaultState& stat
   std::vector<std::pair<std::string, const records::Record*>> keyed;
   for (const records::Record& r : records::recordsOfType(state, "place"))
     if (!archived(r)) keyed.push_back({documents::titleKey(r["title"].asString()), &r});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<const records::Record*> out;
   for (auto& k : keyed) out.push_back(k.second);
   return out;
 }
 
 bool isPageView(std::string_view view) {
-  return view == "all" || view == "today" || view == "upcoming" || view == "anytime" || view == "done" ||
-         view == "project" || view == "place";
+  return view == "all" || view == "today" || view == "upcoming" || view == "anytime" ||
+         view == "done" || view == "project" || view == "place";
 }
 
 std::string_view defaultGrouping(std::string_view view) {
@@ -325,29 +360,44 @@ Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const
     return OpError::invalid("Unknown view " + query.view, std::string("view"));
   if (!query.grouping.empty() && !knownGrouping(query.grouping))
     return OpError::invalid("Unknown grouping " + query.grouping, std::string("group"));
-  if (!knownSort(query.sort)) return OpError::invalid("Unknown sort " + query.sort, std::string("sort"));
+  if (!knownSort(query.sort))
+    return OpError::invalid("Unknown sort " + query.sort, std::string("sort"));
   if (!isDay(query.today)) return OpError::invalid("Bad day", std::string("today"));
-  if (query.view == "project" || query.view == "place") {
-    const records::Record* r = state.getRecord(query.record);
-    if (!r || (*r)["type"].asString() != query.view)
-      return OpError{ErrorCode::notFound, query.view == "project" ? "Project not found" : "Place not found",
-                     std::string("record"), std::nullopt};
-  }
-  const PageIndex& index = pageIndex(state);
   PageQuery q = query;
   q.board = query.board && query.view != "done";
+  if (query.view == "project" || query.view == "place") {
+    // The route names a project or place by its slug; the id serves too.
+    const records::Record* r = state.getRecord(query.record);
+    if (!r || (*r)["type"].asString() != query.view) {
+      r = nullptr;
+      for (const records::Record& c : records::recordsOfType(state, query.view))
+        if (c["slug"].asString() == query.record) r = &c;
+    }
+    if (!r)
+      return OpError{ErrorCode::notFound,
+                     query.view == "project" ? "Project not found" : "Place not found",
+                     std::string("record"), std::nullopt};
+    q.record = (*r)["id"].asString();
+  }
+  const PageIndex& index = pageIndex(state);
   std::vector<int> ids = members(index, q);
 
   std::vector<Draft> drafts;
-  std::string grouping = query.view == "done" ? "completed"
+  std::string grouping = query.view == "done"     ? "completed"
                          : query.grouping.empty() ? std::string(defaultGrouping(query.view))
                                                   : query.grouping;
-  if (q.board) drafts = board(index, ids);
-  else if (grouping == "completed") drafts = groupCompleted(index, ids, q.today);
-  else if (grouping == "status") drafts = groupStatus(index, ids);
-  else if (grouping == "project") drafts = groupProject(state, index, ids);
-  else if (grouping == "day") drafts = groupDay(index, ids, q.today);
-  else drafts = groupNone(index, std::move(ids));
+  if (q.board)
+    drafts = board(index, ids);
+  else if (grouping == "completed")
+    drafts = groupCompleted(index, ids, q.today);
+  else if (grouping == "status")
+    drafts = groupStatus(index, ids);
+  else if (grouping == "project")
+    drafts = groupProject(state, index, ids);
+  else if (grouping == "day")
+    drafts = groupDay(index, ids, q.today);
+  else
+    drafts = groupNone(index, std::move(ids));
 
   std::vector<PageGroup> out;
   for (Draft& d : drafts) {
@@ -361,7 +411,10 @@ Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const
 }
 
 Value pageGroupToJson(const PageGroup& g) {
-  json::Members m{{"key", g.key}, {"label", g.label}, {"ids", idList(g.ids)}, {"drop", g.drop},
+  json::Members m{{"key", g.key},
+                  {"label", g.label},
+                  {"ids", idList(g.ids)},
+                  {"drop", g.drop},
                   {"count", static_cast<std::int64_t>(g.ids.size())}};
   if (g.countText) m.emplace_back("countText", *g.countText);
   if (g.danger) m.emplace_back("danger", true);
@@ -381,9 +434,10 @@ Value todosNav(const records::VaultState& state, std::string_view today) {
       return !w.empty() && w < today;
     });
   };
-  bool anyOverdue = !index.openByWhen.empty() && index.when[static_cast<std::size_t>(index.openByWhen[0])] < today;
-  auto view = [](std::string_view key, std::string_view label, std::string_view icon, std::string_view route,
-                 std::optional<std::size_t> count, bool overdue) {
+  bool anyOverdue = !index.openByWhen.empty() &&
+                    index.when[static_cast<std::size_t>(index.openByWhen[0])] < today;
+  auto view = [](std::string_view key, std::string_view label, std::string_view icon,
+                 std::string_view route, std::optional<std::size_t> count, bool overdue) {
     json::Members m{{"key", key}, {"label", label}, {"icon", icon}, {"route", route}};
     if (count) m.emplace_back("count", static_cast<std::int64_t>(*count));
     m.emplace_back("overdue", overdue);
@@ -392,7 +446,8 @@ Value todosNav(const records::VaultState& state, std::string_view today) {
   json::Array views{
       view("all", "All", "list-todo", "#/todos", index.open.size(), anyOverdue),
       view("today", "Today", "sun", "#/todos/today", upTo, anyOverdue),
-      view("upcoming", "Upcoming", "calendar", "#/todos/upcoming", index.openByWhen.size() - upTo, false),
+      view("upcoming", "Upcoming", "calendar", "#/todos/upcoming", index.openByWhen.size() - upTo,
+           false),
       view("anytime", "Anytime", "circle-dashed", "#/todos/anytime", index.anytime.size(), false),
       view("done", "Done", "check", "#/todos/done", std::nullopt, false)};
   auto entry = [&](const records::Record& r, bool project) {
@@ -404,7 +459,8 @@ Value todosNav(const records::VaultState& state, std::string_view today) {
                     {"slug", r["slug"]},
                     {"color", colourOf(r)},
                     {"route", (project ? "#/todos/p/" : "#/todos/at/") + r["slug"].asString()}};
-    if (project) m.emplace_back("status", r["status"].isString() ? r["status"].asString() : "Active");
+    if (project)
+      m.emplace_back("status", r["status"].isString() ? r["status"].asString() : "Active");
     m.emplace_back("count", static_cast<std::int64_t>(open.size()));
     m.emplace_back("overdue", overdueIn(open));
     return Value(std::move(m));

@@ -36,8 +36,10 @@ const PageIndex& pageIndex(const records::VaultState& state) {
         continue;
       }
       x.open.push_back(i);
-      if (x.when.back().empty()) x.anytime.push_back(i);
-      else x.openByWhen.push_back(i);
+      if (x.when.back().empty())
+        x.anytime.push_back(i);
+      else
+        x.openByWhen.push_back(i);
       if (project) x.projectOpen[*project].push_back(i);
       if (place) x.placeOpen[*place].push_back(i);
     }
@@ -68,9 +70,9 @@ const PageIndex& pageIndex(const records::VaultState& state) {
 }
 
 std::size_t whenUpTo(const PageIndex& index, std::string_view day) {
-  auto it = std::upper_bound(index.openByWhen.begin(), index.openByWhen.end(), day, [&](std::string_view d, int i) {
-    return d < index.when[static_cast<std::size_t>(i)];
-  });
+  auto it = std::upper_bound(
+      index.openByWhen.begin(), index.openByWhen.end(), day,
+      [&](std::string_view d, int i) { return d < index.when[static_cast<std::size_t>(i)]; });
   return static_cast<std::size_t>(it - index.openByWhen.begin());
 }
 

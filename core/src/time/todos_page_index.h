@@ -24,7 +24,7 @@ struct PageIndex {
   std::vector<int> done;             // done todos, newest first, then by order key
   std::unordered_map<std::string, std::vector<int>> projectOpen, placeOpen;  // by order key
   std::unordered_map<std::string, std::vector<int>> projectDone, placeDone;  // newest first
-  std::unordered_map<std::string, int> byId;                                  // todos not archived
+  std::unordered_map<std::string, int> byId;                                 // todos not archived
 
   const TodoView& view(int i) const { return (*views)[static_cast<std::size_t>(i)]; }
   bool before(int a, int b) const;  // by order key, then id

@@ -25,9 +25,9 @@ bool isPageView(std::string_view view);
 
 struct PageQuery {
   std::string view;
-  std::string record;    // the project or place of those views
+  std::string record;  // the project or place of those views: its id or slug
   std::string today;
-  std::string grouping;  // "" for the view's default; "project", "day", "status", "none"
+  std::string grouping;         // "" for the view's default; "project", "day", "status", "none"
   std::string sort = "manual";  // "manual", "when", "deadline", "created", "title"
   bool desc = false;
   bool board = false;  // the four status columns instead of the list's groups
@@ -41,7 +41,7 @@ struct PageGroup {
   std::optional<std::string> countText;
   bool danger = false;
   bool collapsed = false;
-  bool older = false;  // behind "Show older"
+  bool older = false;                // behind "Show older"
   std::optional<std::string> link;   // the view of a project or place group
   std::optional<std::string> empty;  // a board column's text when it holds nothing
 };
@@ -90,13 +90,13 @@ Result<DropPlan> planDrop(const records::VaultState& state, const DropRequest& r
 // The one `todo.move` with a new order key that moves a todo up, down, to
 // the top or to the bottom of its group in the view; none at the ends.
 // Fails with not-found when the view does not show the todo.
-Result<std::vector<OpStep>> planMove(const records::VaultState& state, const PageQuery& query, std::string_view id,
-                                     std::string_view dir);
+Result<std::vector<OpStep>> planMove(const records::VaultState& state, const PageQuery& query,
+                                     std::string_view id, std::string_view dir);
 
 // The entries "Move to…" offers for the todos: statuses (board), projects
 // and when targets, each with its drop key and its refusal when refused.
-json::Value moveTargets(const records::VaultState& state, const std::vector<std::string>& ids, bool board,
-                        std::string_view today, std::string_view now);
+json::Value moveTargets(const records::VaultState& state, const std::vector<std::string>& ids,
+                        bool board, std::string_view today, std::string_view now);
 
 json::Value opStepsToJson(const std::vector<OpStep>& ops);
 
