@@ -17,7 +17,7 @@ import { PlainRow } from './list/PlainRow.tsx';
 import { ColourDot, ViewIcon } from './nav/ViewIcon.tsx';
 import { ViewsNav } from './nav/ViewsNav.tsx';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
-import { readCounts, readPage, readTodos, type TodoGroup, type TodoValue } from './todosData.ts';
+import { readCounts, readPage, TodoCache, type TodoGroup } from './todosData.ts';
 import {
   boardDoneKey,
   colourName,
@@ -101,7 +101,7 @@ function usePhoneAndWidth(win: Window): { width: number } {
 
 function mapPref(space: WorkspaceSpace, key: string, entry: string, value: unknown): void {
   space.prefs.update(key, (current) => ({
-    ...(typeof current === 'object' && current !== null ? (current as Record<string, unknown>) : {}),
+    ...(typeof current === 'object' && current !== null ? current : {}),
     [entry]: value,
   }));
 }
@@ -189,9 +189,13 @@ export default function TodosPage({ params, query }: PageProps) {
   const current = resolved.view;
 
   // The notice stays until the page is left; a todo that is gone leaves the address too.
-  const [notice, setNotice] = useState('');
-  useEffect(() => {
+  const [notice, setNotice] = useState(resolved.notice ?? '');
+  const [noticed, setNoticed] = useState(resolved);
+  if (noticed !== resolved) {
+    setNoticed(resolved);
     if (resolved.notice !== undefined) setNotice(resolved.notice);
+  }
+  useEffect(() => {
     if (resolved.replace !== undefined) space.router.go(resolved.replace, { replace: true });
   }, [resolved, space]);
 
@@ -206,7 +210,7 @@ export default function TodosPage({ params, query }: PageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [core, records, current.key, today, minute, grouping, sort.field, sort.desc, layout],
   );
-  const groups = page.ok ? page.groups : [];
+  const groups = useMemo(() => (page.ok ? page.groups : []), [page]);
   const counts = useMemo(
     () => readCounts(core, today),
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -214,14 +218,13 @@ export default function TodosPage({ params, query }: PageProps) {
   );
 
   // The todos of the rows drawn, read once per state.
-  const todos = useMemo(() => new Map<string, TodoValue>(), [records, today]); // eslint-disable-line react-hooks/exhaustive-deps
+  const [todos] = useState(() => new TodoCache(core));
+  todos.sync(records, today);
   const prefetch = useCallback(
     (ids: readonly string[]) => {
-      const missing = ids.filter((id) => !todos.has(id));
-      if (missing.length === 0) return;
-      for (const [id, todo] of readTodos(core, missing, today)) todos.set(id, todo);
+      todos.prefetch(ids);
     },
-    [core, todos, today],
+    [todos],
   );
 
   // ---- navigation column ----
@@ -244,46 +247,47 @@ export default function TodosPage({ params, query }: PageProps) {
     else setFloatOpen((open) => !open);
   };
   const quickRef = useRef<HTMLInputElement>(null);
-  const [focusQuick, setFocusQuick] = useState(false);
+  // Set when a new project was made: its view opens with the quick-add field focused.
+  const focusQuick = useRef(false);
   const pick = (hash: string) => {
     setFloatOpen(false);
     void space.go(hash);
   };
   const createProject = async (title: string): Promise<string | null> => {
-    let message: string | null = null;
+    const refusal = { message: '' };
     const result = await space.write.dispatch(
       'page.create',
       { type: 'project', title },
       {
         quiet: true,
         onError: (failure) => {
-          message = failure.message;
+          refusal.message = failure.message;
         },
       },
     );
-    if (result === undefined) return message ?? '';
+    if (result === undefined) return refusal.message;
     const made = result.changes.find((c) => c.kind === 'rec' && c.before === null)?.after as VaultRecord | undefined;
     setCreating(false);
     if (made !== undefined) {
-      setFocusQuick(true);
+      focusQuick.current = true;
       pick(viewHash(contextView(asContext(made))));
     }
     return null;
   };
   useEffect(() => {
-    if (!focusQuick) return;
-    setFocusQuick(false);
+    if (!focusQuick.current) return;
+    focusQuick.current = false;
     quickRef.current?.focus();
-  }, [focusQuick, current.key]);
+  }, [current.key]);
 
   // A floating column closes on a press outside it.
   const navRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (navMode !== 'floating' || !floatOpen) return;
     const press = (e: PointerEvent) => {
-      const target = e.target as Node | null;
-      if (target !== null && navRef.current?.contains(target) !== true && !(target as Element).closest?.('[data-views-toggle]'))
-        setFloatOpen(false);
+      const target = e.target;
+      if (!(target instanceof Element)) return;
+      if (navRef.current?.contains(target) !== true && target.closest('[data-views-toggle]') === null) setFloatOpen(false);
     };
     document.addEventListener('pointerdown', press, true);
     return () => {
@@ -293,15 +297,22 @@ export default function TodosPage({ params, query }: PageProps) {
 
   // ---- groups, collapse, focus ----
   const collapseKey = (group: TodoGroup) => `${current.key}/${group.key}`;
-  const [showOlder, setShowOlder] = useState(false);
+  // A todo the address names is focused, its group opened (and the older groups shown if needed).
+  const addressed = groups.find((g) => resolved.focus !== undefined && g.ids.includes(resolved.focus));
+  const [showOlder, setShowOlder] = useState(addressed?.older === true);
   const [focused, setFocused] = useState<string | null>(resolved.focus ?? null);
+  const [focusedFor, setFocusedFor] = useState(resolved.focus);
+  if (focusedFor !== resolved.focus) {
+    setFocusedFor(resolved.focus);
+    if (resolved.focus !== undefined) {
+      setFocused(resolved.focus);
+      if (addressed?.older === true) setShowOlder(true);
+    }
+  }
+  const openKey = addressed === undefined ? null : `${current.key}/${addressed.key}`;
+  const openShut = addressed !== undefined && isCollapsed(collapsedPrefs, `${current.key}/${addressed.key}`, addressed.collapsed);
   useEffect(() => {
-    if (resolved.focus === undefined) return;
-    setFocused(resolved.focus);
-    const group = groups.find((g) => g.ids.includes(resolved.focus ?? ''));
-    if (group?.older === true) setShowOlder(true);
-    if (group !== undefined && isCollapsed(collapsedPrefs, collapseKey(group), group.collapsed))
-      mapPref(space, 'collapsed', collapseKey(group), false);
+    if (openKey !== null && openShut) mapPref(space, 'collapsed', openKey, false);
     // Only when the address names a todo.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [resolved.focus]);
@@ -330,7 +341,7 @@ export default function TodosPage({ params, query }: PageProps) {
   const focusRow = useCallback((id: string) => {
     setFocused(id);
     setRevealTick((t) => t + 1);
-  }, []);
+  }, [setFocused]);
   // Moves keyboard focus to the focused row once it is drawn.
   const wantFocus = useRef(false);
   useEffect(() => {
@@ -348,9 +359,12 @@ export default function TodosPage({ params, query }: PageProps) {
     },
     [space],
   );
-  const onFocusRow = useCallback((id: string) => {
-    setFocused(id);
-  }, []);
+  const onFocusRow = useCallback(
+    (id: string) => {
+      setFocused(id);
+    },
+    [setFocused],
+  );
 
   const renderRow = (id: string, card = false): ReactNode => {
     const todo = todos.get(id);
@@ -435,15 +449,25 @@ export default function TodosPage({ params, query }: PageProps) {
     if (record !== undefined) {
       const project = record.type === 'project';
       items.push({ id: 'rename', label: 'Rename', kbd: 'e', ...(navigator.onLine ? {} : { disabled: 'Needs connection' }), run: startRename });
-      items.push({ id: 'colour', label: 'Colour…', run: () => openColours() });
-      if (project) items.push({ id: 'status', label: 'Status…', run: () => openStatuses() });
+      items.push({ id: 'colour', label: 'Colour…', run: openColours });
+      if (project) items.push({ id: 'status', label: 'Status…', run: openStatuses });
       items.push({
         id: 'open',
         label: project ? 'Open project' : 'Open place',
-        run: () => void space.go(`#/${project ? 'projects' : 'places'}/${encodeURIComponent(record.slug)}`),
+        run: () => {
+          void space.go(`#/${project ? 'projects' : 'places'}/${encodeURIComponent(record.slug)}`);
+        },
       });
     }
-    if (current.kind !== 'done') items.push({ id: 'group-by', label: 'Group by…', kbd: 'shift+v', run: () => openGroupSort() });
+    if (current.kind !== 'done')
+      items.push({
+        id: 'group-by',
+        label: 'Group by…',
+        kbd: 'shift+v',
+        run: () => {
+          openGroupSort();
+        },
+      });
     if (!phone) items.push({ id: 'views', label: navShown ? 'Hide views' : 'Show views', run: toggleViews });
     return items;
   };
@@ -523,7 +547,8 @@ export default function TodosPage({ params, query }: PageProps) {
         for (let c = col + step; c >= 0 && c < columns.length; c += step) {
           const column = columns[c];
           if (column === undefined || (column.status === 'done' && !boardDoneOpen)) continue;
-          const target = column.ids[Math.min(column.ids.indexOf(id) < 0 ? (columns[col]?.ids.indexOf(id) ?? 0) : 0, column.ids.length - 1)];
+          const row = Math.max(0, columns[col]?.ids.indexOf(id) ?? 0);
+          const target = column.ids[Math.min(row, column.ids.length - 1)];
           if (target === undefined) continue;
           wantFocus.current = true;
           focusRow(target);
@@ -662,7 +687,6 @@ export default function TodosPage({ params, query }: PageProps) {
           aria-label="Name"
           defaultValue={record.title}
           // Opened by the owner's own key or menu pick.
-          // eslint-disable-next-line jsx-a11y/no-autofocus
           autoFocus
           onKeyDown={(e) => {
             if (e.key === 'Escape') {
@@ -863,7 +887,7 @@ function ContextLine({ record, space }: { record: ContextRecord; space: Workspac
     const found = space.coreClient.recordGet(record.client);
     const route = space.coreClient.routeOf(record.client);
     if (found.ok && found.value !== null && route.ok)
-      client = { title: String((found.value as { title?: unknown }).title ?? ''), href: route.value };
+      client = { title: found.value.title ?? '', href: route.value };
   }
   return (
     <p className="todos-context-line">

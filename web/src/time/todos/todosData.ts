@@ -147,3 +147,35 @@ export function readTodos(core: Core, ids: readonly string[], today: string): Ma
   }
   return out;
 }
+
+/**
+ * The todos read for the rows drawn, kept for one state of the vault and one
+ * day: rows scrolled back into view are not read again, and a change of the
+ * state forgets them all.
+ */
+export class TodoCache {
+  private todos = new Map<string, TodoValue>();
+  private state: unknown = null;
+  private today = '';
+
+  constructor(private readonly core: Core) {}
+
+  /** Starts over when the state or the day is not the one the todos were read for. */
+  sync(state: unknown, today: string): void {
+    if (state === this.state && today === this.today) return;
+    this.state = state;
+    this.today = today;
+    this.todos = new Map();
+  }
+
+  get(id: string): TodoValue | undefined {
+    return this.todos.get(id);
+  }
+
+  /** Reads the todos of the ids not read yet, in one call. */
+  prefetch(ids: readonly string[]): void {
+    const missing = ids.filter((id) => !this.todos.has(id));
+    if (missing.length === 0) return;
+    for (const [id, todo] of readTodos(this.core, missing, this.today)) this.todos.set(id, todo);
+  }
+}
