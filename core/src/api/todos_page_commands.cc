@@ -127,12 +127,82 @@ Result<Answer> navCmd(const Value& req, SessionState& session) {
   return Answer(Fields(nav.members()));
 }
 
+// {"cmd":"todos.drop","ids":[…],"drop":KEY,"after":ID|null,"before":ID|null,
+// "from":GROUP?,"today":D,"now":S} → {"ops":[{"name","args"}…],"label","done"}
+// or {"refused":TEXT}.
+Result<Answer> dropCmd(const Value& req, SessionState& session) {
+  Args args(req);
+  time::DropRequest drop;
+  auto ids = idsField(req);
+  if (!ids) return ids.error();
+  drop.ids = std::move(ids).value();
+  auto key = args.string("drop");
+  if (!key) return key.error();
+  drop.drop = *key;
+  for (auto [name, slot] : {std::pair{"after", &drop.after}, {"before", &drop.before}, {"from", &drop.from}}) {
+    auto v = optionalString(req, name);
+    if (!v) return v.error();
+    *slot = *v;
+  }
+  auto today = dayField(args, "today");
+  if (!today) return today.error();
+  drop.today = *today;
+  auto now = momentField(args, "now");
+  if (!now) return now.error();
+  drop.now = *now;
+  if (!session.loaded()) return notLoaded();
+  auto plan = time::planDrop(*session.state, drop);
+  if (!plan) return plan.error();
+  if (plan->refused) return Answer(Fields{{"refused", *plan->refused}});
+  auto text = [](const std::optional<std::string>& s) { return s ? Value(*s) : Value(); };
+  return Answer(Fields{{"ops", time::opStepsToJson(plan->ops)}, {"label", text(plan->label)}, {"done", text(plan->done)}});
+}
+
+// {"cmd":"todos.move","id":I,"dir":"up"|"down"|"top"|"bottom", and the view
+// fields of todos.page} → {"ops":[the one todo.move, or none at the ends]}
+Result<Answer> moveCmd(const Value& req, SessionState& session) {
+  Args args(req);
+  auto id = args.string("id");
+  if (!id) return id.error();
+  auto dir = args.string("dir");
+  if (!dir) return dir.error();
+  if (*dir != "up" && *dir != "down" && *dir != "top" && *dir != "bottom")
+    return fieldError("dir", "one of up, down, top, bottom");
+  auto q = pageQuery(req);
+  if (!q) return q.error();
+  if (!session.loaded()) return notLoaded();
+  auto ops = time::planMove(*session.state, *q, *id, *dir);
+  if (!ops) return ops.error();
+  return Answer(Fields{{"ops", time::opStepsToJson(*ops)}});
+}
+
+// {"cmd":"todos.targets","ids":[…],"layout":"list"|"board"?,"today":D,"now":S}
+// → {"targets":[{"group","label","drop","refused"?}…]}
+Result<Answer> targetsCmd(const Value& req, SessionState& session) {
+  Args args(req);
+  auto ids = idsField(req);
+  if (!ids) return ids.error();
+  auto layout = optionalString(req, "layout");
+  if (!layout) return layout.error();
+  if (*layout && **layout != "list" && **layout != "board") return fieldError("layout", "list or board");
+  auto today = dayField(args, "today");
+  if (!today) return today.error();
+  auto now = momentField(args, "now");
+  if (!now) return now.error();
+  if (!session.loaded()) return notLoaded();
+  bool board = *layout && **layout == "board";
+  return Answer(Fields{{"targets", time::moveTargets(*session.state, *ids, board, *today, *now)}});
+}
+
 }  // namespace
 
 void addTodosPageCommands(CommandTable& t) {
   t.push_back({"todos.page", pageCmd});
   t.push_back({"todos.views", viewsCmd});
   t.push_back({"todos.nav", navCmd});
+  t.push_back({"todos.drop", dropCmd});
+  t.push_back({"todos.move", moveCmd});
+  t.push_back({"todos.targets", targetsCmd});
 }
 
 }  // namespace folian::api

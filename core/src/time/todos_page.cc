@@ -17,11 +17,6 @@ namespace {
 
 using json::Value;
 
-bool archived(const Value& record) {
-  const Value& a = record["archived"];
-  return !a.isNull() && !(a.isBool() && !a.asBool());
-}
-
 // ---- membership ----
 
 // The todos done within the last 7 days (today included), newest first, that
@@ -182,33 +177,6 @@ std::vector<Draft> groupStatus(const PageIndex& index, const std::vector<int>& i
   return out;
 }
 
-int projectStatusOrder(const Value& project) {
-  const std::string& s = project["status"].asString();
-  return s == "Paused" ? 1 : s == "Done" ? 2 : 0;
-}
-
-// Projects that are not archived: Active, Paused, then Done, each by title.
-std::vector<const records::Record*> sortedProjects(const records::VaultState& state) {
-  std::vector<std::pair<std::pair<int, std::string>, const records::Record*>> keyed;
-  for (const records::Record& r : records::recordsOfType(state, "project"))
-    if (!archived(r)) keyed.push_back({{projectStatusOrder(r), documents::titleKey(r["title"].asString())}, &r});
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<const records::Record*> out;
-  for (auto& k : keyed) out.push_back(k.second);
-  return out;
-}
-
-std::vector<const records::Record*> sortedPlaces(const records::VaultState& state) {
-  std::vector<std::pair<std::string, const records::Record*>> keyed;
-  for (const records::Record& r : records::recordsOfType(state, "place"))
-    if (!archived(r)) keyed.push_back({documents::titleKey(r["title"].asString()), &r});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<const records::Record*> out;
-  for (auto& k : keyed) out.push_back(k.second);
-  return out;
-}
-
 std::vector<Draft> groupProject(const records::VaultState& state, const PageIndex& index,
                                 const std::vector<int>& ids) {
   std::unordered_map<std::string, std::vector<int>> byContext;
@@ -307,6 +275,38 @@ Value idList(const std::vector<std::string>& ids) {
 }
 
 }  // namespace
+
+bool archived(const Value& record) {
+  const Value& a = record["archived"];
+  return !a.isNull() && !(a.isBool() && !a.asBool());
+}
+
+int projectStatusOrder(const Value& project) {
+  const std::string& s = project["status"].asString();
+  return s == "Paused" ? 1 : s == "Done" ? 2 : 0;
+}
+
+// Projects that are not archived: Active, Paused, then Done, each by title.
+std::vector<const records::Record*> sortedProjects(const records::VaultState& state) {
+  std::vector<std::pair<std::pair<int, std::string>, const records::Record*>> keyed;
+  for (const records::Record& r : records::recordsOfType(state, "project"))
+    if (!archived(r)) keyed.push_back({{projectStatusOrder(r), documents::titleKey(r["title"].asString())}, &r});
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const records::Record*> out;
+  for (auto& k : keyed) out.push_back(k.second);
+  return out;
+}
+
+std::vector<const records::Record*> sortedPlaces(const records::VaultState& state) {
+  std::vector<std::pair<std::string, const records::Record*>> keyed;
+  for (const records::Record& r : records::recordsOfType(state, "place"))
+    if (!archived(r)) keyed.push_back({documents::titleKey(r["title"].asString()), &r});
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const records::Record*> out;
+  for (auto& k : keyed) out.push_back(k.second);
+  return out;
+}
 
 bool isPageView(std::string_view view) {
   return view == "all" || view == "today" || view == "upcoming" || view == "anytime" || view == "done" ||

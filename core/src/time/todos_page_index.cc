@@ -25,8 +25,7 @@ const PageIndex& pageIndex(const records::VaultState& state) {
       x.rank.push_back(rankOf(v));
       x.when.push_back(v.day ? *v.day : v.deadline ? *v.deadline : "");
       x.doneDay.push_back(v.done ? v.done->substr(0, 10) : "");
-      const json::Value& a = v.record["archived"];
-      if (!a.isNull() && !(a.isBool() && !a.asBool())) continue;
+      if (archived(v.record)) continue;
       x.byId.emplace(v.id, i);
       auto project = projectOf(v);
       auto place = placeOf(v);

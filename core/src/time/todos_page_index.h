@@ -30,6 +30,16 @@ struct PageIndex {
   bool before(int a, int b) const;  // by order key, then id
 };
 
+// Whether a record is archived (`archived` set to a moment).
+bool archived(const json::Value& record);
+// "Active" (also for none) 0, "Paused" 1, "Done" 2.
+int projectStatusOrder(const json::Value& project);
+// Projects that are not archived: Active, Paused, then Done, each by title
+// in the Slovenian alphabet.
+std::vector<const records::Record*> sortedProjects(const records::VaultState& state);
+// Places that are not archived, by title.
+std::vector<const records::Record*> sortedPlaces(const records::VaultState& state);
+
 // Built on the first request for a state and shared by every later one.
 const PageIndex& pageIndex(const records::VaultState& state);
 
