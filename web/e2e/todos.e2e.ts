@@ -68,13 +68,13 @@ describe('the Todos page with the keyboard', () => {
     expect(when).toContain('09:00');
     expect(when).toContain('↻');
 
+    // A new todo goes to the top of its group.
     await addByKeys(page, ['Buy paint', 'Fix gate']);
-    await expect.poll(() => rowTexts(page)).toEqual(['Call Ana', 'Buy paint', 'Fix gate']);
+    await expect.poll(() => rowTexts(page)).toEqual(['Fix gate', 'Buy paint', 'Call Ana']);
 
     // j focuses the first row; j and k walk the rows.
-    await page.locator('body').focus();
     await page.keyboard.press('j');
-    await expect.poll(() => focusedText(page)).toBe('Call Ana');
+    await expect.poll(() => focusedText(page)).toBe('Fix gate');
     await page.keyboard.press('j');
     await expect.poll(() => focusedText(page)).toBe('Buy paint');
 
@@ -89,18 +89,23 @@ describe('the Todos page with the keyboard', () => {
 
     // Alt+Down moves the focused todo below the next one of its group.
     await page.keyboard.press('j');
-    await page.keyboard.press('j');
-    await expect.poll(() => focusedText(page)).toBe('Buy paint');
+    await expect.poll(() => focusedText(page)).toBe('Fix gate');
     await page.keyboard.press('Alt+ArrowDown');
-    await expect.poll(() => rowTexts(page)).toEqual(['Call Ana', 'Fix gate', 'Buy paint']);
-    // Undo takes the move back.
+    await expect.poll(() => rowTexts(page)).toEqual(['Buy paint', 'Fix gate', 'Call Ana']);
+    await expect.poll(() => focusedText(page)).toBe('Fix gate');
+    // Alt+Shift+Down sends it to the bottom of its group.
+    await page.keyboard.press('Alt+Shift+ArrowDown');
+    await expect.poll(() => rowTexts(page)).toEqual(['Buy paint', 'Call Ana', 'Fix gate']);
+    // Undo takes each move back.
     await page.keyboard.press('Control+z');
-    await expect.poll(() => rowTexts(page)).toEqual(['Call Ana', 'Buy paint', 'Fix gate']);
+    await expect.poll(() => rowTexts(page)).toEqual(['Buy paint', 'Fix gate', 'Call Ana']);
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => rowTexts(page)).toEqual(['Fix gate', 'Buy paint', 'Call Ana']);
 
     // d completes the repeating todo; its next one takes its place a week on.
     await page.keyboard.press('j');
-    await page.keyboard.press('k');
-    await page.keyboard.press('k');
+    await page.keyboard.press('j');
+    await page.keyboard.press('j');
     await expect.poll(() => focusedText(page)).toBe('Call Ana');
     const before = await ana.locator('[data-when]').textContent();
     await page.keyboard.press('d');
@@ -115,7 +120,7 @@ describe('the Todos page with the keyboard', () => {
     await expect.poll(() => rows(page).filter({ hasText: 'Call Ana' }).locator('[data-when]').allTextContents()).toEqual([before]);
 
     // Undo the three additions, newest first.
-    for (const left of [['Call Ana', 'Buy paint'], ['Call Ana'], []]) {
+    for (const left of [['Buy paint', 'Call Ana'], ['Call Ana'], []]) {
       await page.keyboard.press('Control+z');
       await expect.poll(() => rowTexts(page)).toEqual(left);
     }
@@ -149,6 +154,12 @@ describe('the Todos page with the pointer', () => {
     await quickAdd(page).fill('Order tiles');
     await quickAdd(page).press('Enter');
     await rows(page).filter({ hasText: 'Order tiles' }).waitFor();
+    await quickAdd(page).fill('Measure roof');
+    await quickAdd(page).press('Enter');
+    await rows(page).filter({ hasText: 'Measure roof' }).waitFor();
+    // Ticked off by pointer, it moves to the Done group of the project.
+    await page.getByRole('checkbox', { name: 'Complete Measure roof' }).click();
+    await page.getByRole('checkbox', { name: 'Reopen Measure roof' }).waitFor();
 
     // The layout control and the group button.
     await layoutRadio(page, 'Board').click();
@@ -164,7 +175,9 @@ describe('the Todos page with the pointer', () => {
     await page.getByRole('navigation', { name: 'Views' }).getByRole('link', { name: 'Done' }).click();
     await page.getByRole('heading', { name: 'Done' }).waitFor();
     expect(await layoutRadio(page, 'Board').isDisabled()).toBe(true);
-    await page.getByText('Nothing done yet.').waitFor();
+    await page.getByRole('heading', { name: 'Today', exact: true }).waitFor();
+    expect(await rowTexts(page)).toEqual(['Measure roof']);
+    expect(await page.locator('.todos-notice.error').count()).toBe(0);
     expect(errors).toEqual([]);
   });
 });

@@ -33,7 +33,7 @@ import {
   navContextsOf,
   navModeOf,
   navWidthOf,
-  pageRequest,
+  pageQuery,
   PROJECT_STATUSES,
   quickAddOf,
   RECORD_COLOURS,
@@ -151,7 +151,17 @@ function QuickAdd({
           });
       }}
     >
-      <input ref={inputRef} className="todos-quick-input" aria-label="Add a todo" placeholder={placeholder} data-quick-add="" />
+      <input
+        ref={inputRef}
+        className="todos-quick-input"
+        aria-label="Add a todo"
+        placeholder={placeholder}
+        data-quick-add=""
+        onKeyDown={(e) => {
+          // Escape leaves the field, so the page's keys work again; the text stays.
+          if (e.key === 'Escape') e.currentTarget.blur();
+        }}
+      />
       {error === '' ? null : (
         <p className="todos-quick-error" role="alert">
           {error}
@@ -205,7 +215,7 @@ export default function TodosPage({ params, query }: PageProps) {
   const collapsedPrefs = prefs.collapsed;
 
   const page = useMemo(
-    () => readPage(core, pageRequest(current, today, `${minute}:00`, grouping, sort, layout)),
+    () => readPage(core, pageQuery(current, today, `${minute}:00`, grouping, sort, layout)),
     // records stands for the core's state; the minute for the moment views are computed at.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [core, records, current.key, today, minute, grouping, sort.field, sort.desc, layout],
@@ -572,21 +582,17 @@ export default function TodosPage({ params, query }: PageProps) {
         return false;
     }
   };
-  const moveRow = async (id: string, direction: 'up' | 'down' | 'top' | 'bottom') => {
-    const answer = core.call({
-      ...pageRequest(current, today, space.now.getSnapshot().now, grouping, sort, layout),
-      cmd: 'todos.move',
-      id,
-      direction,
-    });
+  const moveRow = async (id: string, dir: 'up' | 'down' | 'top' | 'bottom') => {
+    const answer = core.todosMove(id, dir, pageQuery(current, today, space.now.getSnapshot().now, grouping, sort, layout));
     if (!answer.ok) {
       space.overlays.toasts.toast(answer.error.message, { tone: 'error' });
       return;
     }
-    const call = (answer as { call?: { op?: unknown; args?: unknown } | null }).call;
-    if (call === null || call === undefined || typeof call.op !== 'string') return;
+    // Nothing at the ends of the group.
+    const [step] = answer.ops;
+    if (step === undefined) return;
     wantFocus.current = true;
-    await space.write.dispatch(call.op, (call.args ?? {}) as Record<string, unknown>, { quiet: true });
+    await space.write.dispatch(step.name, step.args, { quiet: true });
   };
 
   useEffect(() => {

@@ -3,6 +3,7 @@
 // defensively: a refusal reads as nothing, so the page still draws.
 
 import type { CoreClient } from '../../core/client.ts';
+import type { TodosPageQuery } from '../../core/todosPage.ts';
 
 type Core = Pick<CoreClient, 'call'>;
 
@@ -51,8 +52,8 @@ function groupOf(raw: unknown): TodoGroup | null {
   };
 }
 
-export function readPage(core: Core, request: Record<string, unknown>): PageAnswer {
-  const answer = core.call(request);
+export function readPage(core: Core, query: TodosPageQuery): PageAnswer {
+  const answer = core.call({ cmd: 'todos.page', ...query });
   if (!answer.ok) return { ok: false, message: answer.error.message };
   const raw = (answer as { groups?: unknown }).groups;
   const groups = Array.isArray(raw) ? raw.map(groupOf).filter((g): g is TodoGroup => g !== null) : [];

@@ -4,6 +4,7 @@
 // states, and where the view navigation column sits. The core computes what a
 // view holds; this file only decides how the page asks and what it shows.
 
+import type { TodosPageQuery } from '../../core/todosPage.ts';
 import type { RouteParams } from '../../shell/location.ts';
 
 export type FixedView = 'all' | 'today' | 'upcoming' | 'anytime' | 'done';
@@ -214,22 +215,23 @@ export function sortParam(sort: Sort): string | null {
   return sort.desc ? `-${sort.field}` : sort.field;
 }
 
-/** The core's view name and record for a view. */
-export function pageRequest(
+/** What the core is asked for a view: its kind, record, day, grouping, sort and layout. */
+export function pageQuery(
   view: TodosViewRef,
   today: string,
   now: string,
   grouping: Grouping,
   sort: Sort,
   layout: Layout,
-): Record<string, unknown> {
+): TodosPageQuery {
+  const group = layout === 'board' ? 'status' : grouping;
   return {
-    cmd: 'todos.page',
     view: view.kind,
     ...(view.record === undefined ? {} : { record: view.record.id }),
     today,
     now,
-    group: layout === 'board' ? 'status' : grouping,
+    // Done groups by the day of completion, which the core knows as its default.
+    ...(group === 'completed' ? {} : { group }),
     sort: sort.field,
     desc: sort.desc,
     layout,
