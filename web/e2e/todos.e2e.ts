@@ -157,8 +157,13 @@ describe('the Todos page with the pointer', () => {
     await quickAdd(page).fill('Measure roof');
     await quickAdd(page).press('Enter');
     await rows(page).filter({ hasText: 'Measure roof' }).waitFor();
-    // Ticked off by pointer, it moves to the Done group of the project.
+    // Ticked off by pointer, it moves to the project's Done group, which starts collapsed.
     await page.getByRole('checkbox', { name: 'Complete Measure roof' }).click();
+    const doneHead = page.locator('[data-group="done"]');
+    await doneHead.waitFor();
+    expect(await doneHead.locator('.todos-count').textContent()).toBe('1 · last 7 days');
+    expect(await rowTexts(page)).toEqual(['Order tiles']);
+    await page.getByRole('button', { name: 'Expand Done' }).click();
     await page.getByRole('checkbox', { name: 'Reopen Measure roof' }).waitFor();
 
     // The layout control and the group button.
