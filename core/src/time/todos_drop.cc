@@ -1,6 +1,7 @@
 // What a drop of todos on a group, column or navigation entry, a move of
 // one todo within its group, and the "Move to…" entries turn into.
 #include <algorithm>
+#include <unordered_set>
 #include <variant>
 
 #include "folian/records/model.h"
@@ -41,7 +42,7 @@ Result<std::variant<Target, std::string>> readKey(const records::VaultState& sta
     std::string_view rest = key.substr(4);
     if (rest == "today") return Out(Target{Target::Kind::day, std::string(today), true});
     if (rest == "anytime") return Out(Target{Target::Kind::nodate, ""});
-    if (startsWith(rest, "p:")) return project(std::string(rest.substr(2)));
+    if (startsWith(rest, "p:") && rest.size() > 2) return project(std::string(rest.substr(2)));
     return Out(std::string(kNavRefusal));
   }
   if (startsWith(key, "status:")) {
@@ -115,10 +116,12 @@ OpStep step(std::string name, json::Members args) { return {std::move(name), Val
 Result<std::vector<TodoView>> findTodos(const records::VaultState& state, const std::vector<std::string>& ids) {
   if (ids.empty()) return OpError::invalid("Nothing selected", std::string("ids"));
   std::vector<TodoView> out;
+  std::unordered_set<std::string> seen;
   for (const std::string& id : ids) {
     auto v = todoById(state, id);
     if (!v) return OpError{ErrorCode::notFound, "Todo not found", std::string("ids"), std::nullopt};
-    out.push_back(std::move(*v));
+    // A todo named twice is moved once, at its first place in the selection.
+    if (seen.insert(v->id).second) out.push_back(std::move(*v));
   }
   return out;
 }

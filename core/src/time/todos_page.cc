@@ -327,15 +327,22 @@ Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const
     return OpError::invalid("Unknown grouping " + query.grouping, std::string("group"));
   if (!knownSort(query.sort)) return OpError::invalid("Unknown sort " + query.sort, std::string("sort"));
   if (!isDay(query.today)) return OpError::invalid("Bad day", std::string("today"));
-  if (query.view == "project" || query.view == "place") {
-    const records::Record* r = state.getRecord(query.record);
-    if (!r || (*r)["type"].asString() != query.view)
-      return OpError{ErrorCode::notFound, query.view == "project" ? "Project not found" : "Place not found",
-                     std::string("record"), std::nullopt};
-  }
-  const PageIndex& index = pageIndex(state);
   PageQuery q = query;
   q.board = query.board && query.view != "done";
+  if (query.view == "project" || query.view == "place") {
+    // The route names a project or place by its slug; the id serves too.
+    const records::Record* r = state.getRecord(query.record);
+    if (!r || (*r)["type"].asString() != query.view) {
+      r = nullptr;
+      for (const records::Record& c : records::recordsOfType(state, query.view))
+        if (c["slug"].asString() == query.record) r = &c;
+    }
+    if (!r)
+      return OpError{ErrorCode::notFound, query.view == "project" ? "Project not found" : "Place not found",
+                     std::string("record"), std::nullopt};
+    q.record = (*r)["id"].asString();
+  }
+  const PageIndex& index = pageIndex(state);
   std::vector<int> ids = members(index, q);
 
   std::vector<Draft> drafts;

@@ -10,7 +10,7 @@ export type TodosSort = 'manual' | 'when' | 'deadline' | 'created' | 'title';
 /** Which view, on which day, grouped and sorted how. */
 export interface TodosPageQuery {
   view: TodosViewKind;
-  /** The project or place of those views. */
+  /** The project or place of those views: its id, or the slug of its route. */
   record?: string;
   today: string;
   now?: string;

@@ -25,7 +25,7 @@ bool isPageView(std::string_view view);
 
 struct PageQuery {
   std::string view;
-  std::string record;    // the project or place of those views
+  std::string record;    // the project or place of those views: its id or slug
   std::string today;
   std::string grouping;  // "" for the view's default; "project", "day", "status", "none"
   std::string sort = "manual";  // "manual", "when", "deadline", "created", "title"

@@ -1,0 +1,88 @@
+// Computing a Todos view in a vault of 20,000 todos against the same view in
+// a vault of 1,000, when both show the same rows: the page index, built
+// once per state, makes a view cost what it shows rather than the vault's
+// size.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "folian/records/document.h"
+#include "folian/time/todos_page.h"
+#include "ratio_reporter.h"
+#include "vault_text.h"
+
+namespace {
+
+namespace records = folian::records;
+namespace time = folian::time;
+
+constexpr int kShown = 50;
+
+// `count` records: the project and count − 1 todos. Todo i is "item:t<i>". The first 50 are due today or overdue; the next 50
+// belong to the project "Roof" with days far ahead; of the rest, half have
+// days after today and half no date at all.
+std::string todosVault(int count) {
+  std::string recs =
+      R"({"id":"project:roof","type":"project","slug":"roof","aliases":[],"archived":null,"created":"2026-01-01T00:00:00","createdBy":"manual","updated":"2026-01-01T00:00:00","updatedBy":"manual","title":"Roof","folder":"folder:wiki-projects","tag":"roof","status":"Active"})";
+  for (int i = 0; i + 1 < count; ++i) {
+    std::string n = std::to_string(i);
+    std::string task = R"({"status":"todo","done":null)";
+    std::string links;
+    if (i < kShown) {
+      task += R"(,"day":"2026-03-0)" + std::to_string(1 + i % 5) + "\"";
+    } else if (i < 2 * kShown) {
+      task += R"(,"day":"2027-01-15")";
+      links = R"(,"links":{"project":"project:roof"})";
+    } else if (i % 2 == 0) {
+      task += R"(,"day":"2026-0)" + std::to_string(4 + i % 6) + "-" + std::to_string(10 + i % 19) + "\"";
+    }
+    task += "}";
+    recs += R"(,{"id":"item:t)" + n + R"(","type":"item","slug":"t)" + n + R"(","title":"Todo number )" + n +
+            R"(","aliases":[],"archived":null,"created":"2026-01-01T00:00:00","createdBy":"manual",)"
+            R"("updated":"2026-01-01T00:00:00","updatedBy":"manual","task":)" +
+            task + links + "}";
+  }
+  return R"({"version":2,"recs":[)" + recs +
+         R"(],"bodies":[],"activity":[],"meta":{"schemaVersion":4,"seedVersion":0,"rev":1,"origin":"baseline","writes":0},"prefs":{}})";
+}
+
+const records::LoadedVault& vault(int count) {
+  static std::map<int, std::unique_ptr<records::LoadedVault>> vaults;
+  auto& v = vaults[count];
+  if (!v) v = std::make_unique<records::LoadedVault>(folian::bench::loadVault(todosVault(count)));
+  return *v;
+}
+
+// Each iteration computes the view's groups on one state; its index is
+// built before the timing starts, as the first view of a state builds it.
+void runView(benchmark::State& state, const char* view, const char* record) {
+  const records::LoadedVault& v = vault(static_cast<int>(state.range(0)));
+  time::PageQuery q;
+  q.view = view;
+  q.record = record;
+  q.today = "2026-03-05";
+  auto warm = time::todosPage(*v.state, q);
+  std::size_t shown = 0;
+  if (warm)
+    for (const auto& g : *warm) shown += g.ids.size();
+  if (shown != kShown) {
+    state.SkipWithError("the view does not show the expected rows");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(time::todosPage(*v.state, q));
+}
+
+void BM_TodayView(benchmark::State& state) { runView(state, "today", ""); }
+BENCHMARK(BM_TodayView)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_ProjectView(benchmark::State& state) { runView(state, "project", "project:roof"); }
+BENCHMARK(BM_ProjectView)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return folian::bench::runWithGoals(argc, argv,
+                                     {{"BM_TodayView/20000", "BM_TodayView/1000", 1.5},
+                                      {"BM_ProjectView/20000", "BM_ProjectView/1000", 1.5}});
+}
