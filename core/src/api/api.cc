@@ -31,6 +31,7 @@ const CommandTable& commands() {
     addNotePageCommands(t);
     addRemindersCommands(t);
     addTodoCommands(t);
+    addTodosPageCommands(t);
     return t;
   }();
   return table;

@@ -83,5 +83,6 @@ void addTypesCommands(CommandTable& table);
 void addNotePageCommands(CommandTable& table);
 void addRemindersCommands(CommandTable& table);
 void addTodoCommands(CommandTable& table);
+void addTodosPageCommands(CommandTable& table);
 
 }  // namespace folian::api

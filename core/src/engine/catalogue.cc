@@ -136,6 +136,9 @@ Registry build() {
   addFoldersOps(execs);
   addRemindersOps(execs);
   addTodosOps(execs);
+  addLinksOps(execs);
+  addFacetsOps(execs);
+  addPropsOps(execs);
   Registry r;
   for (const CatalogueEntry& c : catalogue()) {
     auto exec = execs.find(c.name);

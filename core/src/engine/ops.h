@@ -18,5 +18,8 @@ void addNotesOps(ExecTable& execs);    // pages, notes, bodies and the notebook
 void addFoldersOps(ExecTable& execs);  // folders and the custom order of the Notes tree
 void addRemindersOps(ExecTable& execs);  // reminder entries on records
 void addTodosOps(ExecTable& execs);    // todos: adding, completing, statuses, order, planning
+void addLinksOps(ExecTable& execs);    // an item's links and context
+void addFacetsOps(ExecTable& execs);   // adding and removing an item's facets
+void addPropsOps(ExecTable& execs);    // properties and relations of typed records
 
 }  // namespace folian::engine

@@ -86,7 +86,10 @@ std::optional<Result<engine::Expanded>> expandItemCall(const records::VaultState
         const records::Record* inbox = records::folderByRole(state, "inbox");
         return Result<engine::Expanded>(one(
             "item.addFacet",
-            {{"id", id}, {"facet", "body"}, {"folder", inbox ? (*inbox)["id"] : Value()}, {"text", value}}));
+            {{"id", id},
+             {"facet", "body"},
+             {"value", Value::object({{"folder", inbox ? (*inbox)["id"] : Value()}})},
+             {"body", value}}));
       }
       if (hasBody) return Result<engine::Expanded>(one("item.removeFacet", {{"id", id}, {"facet", "body"}}));
       return Result<engine::Expanded>(engine::Expanded{});

@@ -51,7 +51,7 @@ TEST(ExpandCall, RewritesPropertyAndRelationChangesOfItems) {
       {"prop.set", R"({"id":"item:day","key":"event","value":"item:sync"})",
        R"([["link.set",{"id":"item:day","links":{"about":"item:sync"}}]])"},
       {"prop.set", R"({"id":"item:day","key":"notes","value":"Bring the list"})",
-       R"([["item.addFacet",{"id":"item:day","facet":"body","folder":"folder:inbox","text":"Bring the list"}]])"},
+       R"([["item.addFacet",{"id":"item:day","facet":"body","value":{"folder":"folder:inbox"},"body":"Bring the list"}]])"},
       {"prop.set", R"({"id":"item:note","key":"notes","value":"New text"})",
        R"([["body.set",{"id":"item:note","body":"New text"}]])"},
       {"prop.set", R"({"id":"item:note","key":"notes","value":""})",

@@ -37,6 +37,16 @@ import type {
 import type { AppDescriptorInfo, EnvelopePart, EnvelopeResponse, LoadResponse } from './envelope.ts';
 import type { Announcement, DueResponse, Firing, SnoozeChoice, Stamp } from './reminders.ts';
 import type {
+  TodosDropRequest,
+  TodosDropResponse,
+  TodosMoveResponse,
+  TodosNavResponse,
+  TodosPageQuery,
+  TodosPageResponse,
+  TodosTargetsResponse,
+  TodosViewsResponse,
+} from './todosPage.ts';
+import type {
   FolderChecks,
   FolderTarget,
   LibraryListResponse,
@@ -534,6 +544,41 @@ export class CoreClient {
   /** The snooze choices a banner offers, in order. */
   snoozeChoices(): ValueResponse<SnoozeChoice[]> {
     return this.call({ cmd: 'reminders.snoozeChoices' }) as ValueResponse<SnoozeChoice[]>;
+  }
+
+  /** A Todos view's groups (or board columns) in the order the page shows them. */
+  todosPage(query: TodosPageQuery): TodosPageResponse {
+    return this.call({ cmd: 'todos.page', ...query }) as TodosPageResponse;
+  }
+
+  /** The todo views of the rows on screen; null for an id that is no todo. */
+  todosViews(ids: readonly string[], today: string): TodosViewsResponse {
+    return this.call({ cmd: 'todos.views', ids, today }) as TodosViewsResponse;
+  }
+
+  /** The Todos navigation: the five views with counts, projects by status, places. */
+  todosNav(today: string): TodosNavResponse {
+    return this.call({ cmd: 'todos.nav', today }) as TodosNavResponse;
+  }
+
+  /** What dropping todos on a drop key does: the operations, or the refusal. */
+  todosDrop(request: TodosDropRequest): TodosDropResponse {
+    return this.call({ cmd: 'todos.drop', ...request }) as TodosDropResponse;
+  }
+
+  /** The one order-key change that moves a todo within its group of the view; none at the ends. */
+  todosMove(id: string, dir: 'up' | 'down' | 'top' | 'bottom', query: TodosPageQuery): TodosMoveResponse {
+    return this.call({ cmd: 'todos.move', id, dir, ...query }) as TodosMoveResponse;
+  }
+
+  /** The entries "Move to…" offers for the todos, each with its refusal. */
+  todosTargets(
+    ids: readonly string[],
+    today: string,
+    now: string,
+    layout: 'list' | 'board' = 'list',
+  ): TodosTargetsResponse {
+    return this.call({ cmd: 'todos.targets', ids, layout, today, now }) as TodosTargetsResponse;
   }
 
   /** A folder's rename, delete and move refusals, its delete plan and path. */
