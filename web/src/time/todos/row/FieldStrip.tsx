@@ -11,7 +11,9 @@ import { TodoIcon, type TodoIconName } from './TodoIcon.tsx';
 import { recordOf, useTodoEnv, type TodoEnv } from './todoEnv.ts';
 import type { TodoFacts } from './todoFacts.ts';
 import type { TodoView } from './todoView.ts';
-import { applyWhenChange, whenOfView } from './whenApply.ts';
+import { applyWhen } from '../../when/applyWhen.ts';
+import { whenOfView } from '../../when/whenModel.ts';
+import { openWhenPopover } from '../../when/whenPopover.ts';
 import { fieldDays, outsideLabel, type DayButton } from './stripModel.ts';
 
 export const OUTSIDE_TIP = 'Change it in Google Calendar';
@@ -98,17 +100,21 @@ export default function FieldStrip({
   facts,
   env,
   today,
+  inSheet = false,
 }: {
   todo: TodoView;
   facts: TodoFacts;
   env: TodoEnv;
   today: string;
+  /** In the todo's sheet, whose When picker stands above: no day, reminder, repeat or open buttons. */
+  inSheet?: boolean;
 }) {
   const { records } = useTodoEnv();
   const days = useMemo(() => fieldDays(env.core, today), [env, today]);
   const candidates = useMemo(() => candidatesOf(records), [records]);
   const id = todo.id;
-  const when = whenOfView(todo);
+  const when = whenOfView(env.core, todo);
+  const whenDeps = { core: env.core, dispatch: env.dispatch };
   const setProp = (key: string, value: unknown) => env.dispatch('prop.set', { id, key, value }, { quiet: true });
 
   const relation = (
@@ -139,7 +145,9 @@ export default function FieldStrip({
     );
   };
 
-  const openWhen = (anchor: HTMLElement) => {
+  // The When picker as a popover; a plain date picker while the workspace has no When picker.
+  const openWhen = (anchor: HTMLElement, mode: 'when' | 'reminder' = 'when') => {
+    if (openWhenPopover(todo.id, anchor, mode)) return;
     env.overlays.pickers.openPicker(
       {
         kind: 'date',
@@ -151,7 +159,7 @@ export default function FieldStrip({
             delete next.day;
             delete next.time;
           } else next.day = day;
-          void applyWhenChange(env, todo, next);
+          void applyWhen(todo, next, whenDeps);
         },
       },
       anchor,
@@ -172,7 +180,7 @@ export default function FieldStrip({
         allowClear: when.reminder !== undefined,
         onpick: (choice) => {
           if (choice === 'custom') {
-            openWhen(anchor);
+            openWhen(anchor, 'reminder');
             return;
           }
           const next = { ...when };
@@ -182,7 +190,7 @@ export default function FieldStrip({
             if (!spec.ok || spec.value === null || spec.value === undefined) delete next.reminder;
             else next.reminder = spec.value;
           }
-          void applyWhenChange(env, todo, next);
+          void applyWhen(todo, next, whenDeps);
         },
       },
       anchor,
@@ -204,7 +212,7 @@ export default function FieldStrip({
           const next = { ...when };
           if (rule === null) delete next.repeat;
           else next.repeat = rule as NonNullable<When['repeat']>;
-          void applyWhenChange(env, todo, next);
+          void applyWhen(todo, next, whenDeps);
         },
       },
       anchor,
@@ -222,7 +230,7 @@ export default function FieldStrip({
       key={b.label}
       label={b.label}
       pressed={todo.day === b.day}
-      onClick={() => void applyWhenChange(env, todo, { ...when, day: b.day })}
+      onClick={() => void applyWhen(todo, { ...when, day: b.day }, whenDeps)}
     />
   );
 
@@ -233,7 +241,7 @@ export default function FieldStrip({
 
   return (
     <div className="field-strip" role="group" aria-label="Fields">
-      {outside !== null ? (
+      {inSheet ? null : outside !== null ? (
         <span className="strip-outside" data-tooltip={OUTSIDE_TIP}>
           <TodoIcon name="calendar" />
           {`${outside} · ${calendarName}`}
@@ -250,15 +258,17 @@ export default function FieldStrip({
           />
         </>
       )}
-      <StripButton
-        icon="bell"
-        label={
-          facts.labels.reminderAt === null ? 'Reminder' : `${facts.labels.reminderDate} ${facts.labels.reminderTime}`
-        }
-        onClick={(event) => {
-          openReminder(event.currentTarget);
-        }}
-      />
+      {inSheet ? null : (
+        <StripButton
+          icon="bell"
+          label={
+            facts.labels.reminderAt === null ? 'Reminder' : `${facts.labels.reminderDate} ${facts.labels.reminderTime}`
+          }
+          onClick={(event) => {
+            openReminder(event.currentTarget);
+          }}
+        />
+      )}
       <StripButton
         icon="flag"
         label={facts.labels.deadline === '' ? 'Deadline' : `Due ${facts.labels.deadline}`}
@@ -274,7 +284,7 @@ export default function FieldStrip({
           );
         }}
       />
-      {facts.outside ? null : (
+      {facts.outside || inSheet ? null : (
         <StripButton
           icon="repeat"
           label={repeatLabel()}
@@ -344,14 +354,16 @@ export default function FieldStrip({
       {facts.outside ? null : (
         <StripButton icon="trash" label="Delete" danger onClick={() => void env.remove(id, todo.text)} />
       )}
-      <StripButton
-        icon="open"
-        label="Open"
-        tip="Open the todo"
-        onClick={() => {
-          env.openSheet('todo', todo.slug);
-        }}
-      />
+      {inSheet ? null : (
+        <StripButton
+          icon="open"
+          label="Open"
+          tip="Open the todo"
+          onClick={() => {
+            env.openSheet('todo', todo.slug);
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -18,15 +18,15 @@ export interface TodoEnv {
   readonly core: CoreClient;
   readonly overlays: Overlays;
   readonly calendar: Calendar;
-  dispatch(op: string, args: Record<string, unknown>, options?: DispatchOptions): Promise<OpResult | undefined>;
+  dispatch: (op: string, args: Record<string, unknown>, options?: DispatchOptions) => Promise<OpResult | undefined>;
   /** The current Stamp. */
-  now(): string;
-  go(hash: string): void;
-  openSheet(kind: string, id: string): void;
+  now: () => string;
+  go: (hash: string) => void;
+  openSheet: (kind: string, id: string) => void;
   /** The delete flow with its question; resolves when done or declined. */
-  remove(id: string, title: string): Promise<void>;
+  remove: (id: string, title: string) => Promise<void>;
   /** Adds a step run before every save-everything; answers its removal. */
-  addFlushHook(hook: () => void | Promise<void>): () => void;
+  addFlushHook: (hook: () => void | Promise<void>) => () => void;
 }
 
 const envs = new WeakMap<WorkspaceSpace, TodoEnv>();

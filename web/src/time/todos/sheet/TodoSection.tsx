@@ -3,6 +3,9 @@
 // todo's When with the fields that go with it.
 
 import { lazy, Suspense, useMemo } from 'react';
+import { applyWhen } from '../../when/applyWhen.ts';
+import { WhenPicker } from '../../when/WhenPicker.tsx';
+import { whenOfView } from '../../when/whenModel.ts';
 import { useCheck } from '../row/TodoRow.tsx';
 import { TodoIcon } from '../row/TodoIcon.tsx';
 import { useTodoEnv } from '../row/todoEnv.ts';
@@ -54,8 +57,15 @@ export function TodoSection({ todo }: { todo: TodoView }) {
         </button>
         <span>{statusLine(status, donePast)}</span>
       </div>
+      {facts.outside ? null : (
+        <WhenPicker
+          when={whenOfView(env.core, todo)}
+          todo={{ id: todo.id, text: todo.text }}
+          onChange={(next) => void applyWhen(todo, next, { core: env.core, dispatch: env.dispatch })}
+        />
+      )}
       <Suspense fallback={<div className="field-strip" />}>
-        <FieldStrip todo={todo} facts={facts} env={env} today={today} />
+        <FieldStrip todo={todo} facts={facts} env={env} today={today} inSheet />
       </Suspense>
     </section>
   );
