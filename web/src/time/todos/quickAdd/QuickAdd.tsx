@@ -3,7 +3,7 @@
 // it. Enter adds the todo (or, for a "note:" line, a note); a refused entry
 // keeps the text and shows why.
 
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useImperativeHandle, useMemo, useRef, useState, type KeyboardEvent, type Ref } from 'react';
 import type { CoreClient } from '../../../core/client.ts';
 import type { QuickResult } from '../../../core/dateTypes.ts';
 import type { OpResult } from '../../../core/vault.ts';
@@ -35,6 +35,8 @@ export interface QuickAddProps {
   allowNotes?: boolean;
   /** Called with the new todo's id. */
   onAdded?: (id: string) => void;
+  /** The text field, for a page key that moves focus into it. */
+  inputRef?: Ref<HTMLInputElement | null>;
 }
 
 const NO_DEFAULTS: QuickDefaults = {};
@@ -110,6 +112,7 @@ export function QuickAdd({
   autoFocus = false,
   allowNotes = true,
   onAdded,
+  inputRef,
 }: QuickAddProps) {
   const { env, today, version } = useTodoEnv();
   const [text, setText] = useState('');
@@ -119,6 +122,7 @@ export function QuickAdd({
   const [busy, setBusy] = useState(false);
   const field = useRef<HTMLInputElement>(null);
   const layer = useRef<HTMLDivElement>(null);
+  useImperativeHandle<HTMLInputElement | null, HTMLInputElement | null>(inputRef, () => field.current, []);
 
   const result = useMemo(
     () => parse(env.core, text, today),
@@ -215,6 +219,7 @@ export function QuickAdd({
           placeholder={placeholder}
           value={text}
           spellCheck={false}
+          data-quick-add=""
           onChange={(event) => {
             change(event.target.value);
           }}
