@@ -50,6 +50,12 @@ function workspace(now: string, dispatch: Dispatch, menus = new MenuStore()) {
   return (children: ReactNode) => <WorkspaceContext.Provider value={space}>{children}</WorkspaceContext.Provider>;
 }
 
+function nth(list: HTMLElement[], index: number): HTMLElement {
+  const element = list[index];
+  if (element === undefined) throw new Error(`no element ${String(index)}`);
+  return element;
+}
+
 const options = () => screen.getAllByRole('option');
 const selected = () => options().find((o) => o.getAttribute('aria-selected') === 'true')?.firstChild?.textContent;
 
@@ -110,7 +116,7 @@ describe('the Add reminder popover', () => {
       await Promise.resolve();
     });
     expect(screen.getByRole('alert').textContent).toBe('Pick when');
-    expect((screen.getByRole('textbox') as HTMLInputElement).value).toBe('Call');
+    expect(screen.getByRole<HTMLInputElement>('textbox').value).toBe('Call');
     expect(close).not.toHaveBeenCalled();
   });
 
@@ -146,7 +152,7 @@ describe('the Reminders section', () => {
       ['upcoming', 'Thu 12. 3. 09:00'],
       ['upcoming', ''],
     ]);
-    expect(within(rows[3] as HTMLElement).getByRole('button', { name: 'Accept reminder' })).toBeTruthy();
+    expect(within(nth(rows, 3)).getByRole('button', { name: 'Accept reminder' })).toBeTruthy();
     expect(rows.filter((r) => within(r).queryByRole('button', { name: 'Accept reminder' }) !== null)).toHaveLength(1);
   });
 
@@ -158,7 +164,7 @@ describe('the Reminders section', () => {
       return Promise.resolve({});
     });
     render(wrap(<RemindersSection record={{ id: 'person:ana' }} clock={() => t} />));
-    const done = within(screen.getAllByRole('listitem')[0] as HTMLElement).getByRole('button', { name: 'Done' });
+    const done = within(nth(screen.getAllByRole('listitem'), 0)).getByRole('button', { name: 'Done' });
     await act(async () => {
       fireEvent.click(done);
       fireEvent.click(done);
@@ -183,7 +189,7 @@ describe('the Reminders section', () => {
     const menus = new MenuStore();
     const wrap = workspace('2026-03-05T10:00:00', () => Promise.resolve({}), menus);
     render(wrap(<RemindersSection record={{ id: 'person:ana' }} />));
-    fireEvent.click(screen.getAllByRole('button', { name: 'More for this reminder' })[0] as HTMLElement);
+    fireEvent.click(nth(screen.getAllByRole('button', { name: 'More for this reminder' }), 0));
     const menu = menus.current();
     expect(menu?.options.label).toBe('Reminder');
     expect(menu?.items.map((i) => i.label)).toEqual(['Snooze…', '', 'Remove']);
