@@ -16,6 +16,7 @@ import { listEntriesOf, TodoList } from './list/TodoList.tsx';
 import { PlainRow } from './list/PlainRow.tsx';
 import { ColourDot, ViewIcon } from './nav/ViewIcon.tsx';
 import { ViewsNav } from './nav/ViewsNav.tsx';
+import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
 import { readCounts, readPage, TodoCache, type TodoGroup } from './todosData.ts';
 import {
@@ -348,6 +349,7 @@ export default function TodosPage({ params, query }: PageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focused, entries, revealTick]);
   const rootRef = useRef<HTMLDivElement>(null);
+  const dragGhost = useTodosDnd(rootRef);
   const focusRow = useCallback((id: string) => {
     setFocused(id);
     setRevealTick((t) => t + 1);
@@ -569,6 +571,9 @@ export default function TodosPage({ params, query }: PageProps) {
       case 'toggle':
         toggle(id);
         return true;
+      case 'move-to':
+        openMoveTo(space, [id], rootRef.current?.querySelector<HTMLElement>(`[data-todo-id="${CSS.escape(id)}"]`) ?? null);
+        return true;
       case 'open':
         if (space.registry.sheetLoader('todo') !== undefined) space.sheets.open('todo', { id });
         return true;
@@ -758,6 +763,7 @@ export default function TodosPage({ params, query }: PageProps) {
 
   return (
     <div className={`todos-page nav-${navMode}`} ref={rootRef} data-layout={layout} data-todos-view={current.key}>
+      {dragGhost}
       {navShown ? (
         <div ref={navRef} className="todos-nav-frame">
           <ViewsNav

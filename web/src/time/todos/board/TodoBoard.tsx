@@ -56,7 +56,14 @@ export function TodoBoard({ columns, doneOpen, onDoneOpen, renderCard, prefetch 
       {columns.map((column) => {
         const shut = column.status === 'done' && !doneOpen;
         return (
-          <section key={column.status} className="todos-column" data-status={column.status} aria-label={column.label}>
+          <section
+            key={column.status}
+            className="todos-column"
+            data-status={column.status}
+            aria-label={column.label}
+            data-drop="todos.column"
+            data-drop-key={column.status === 'done' ? 'done' : `status:${column.status}`}
+          >
             <header className="todos-column-head">
               <h3>{column.label}</h3>
               <span className="todos-count">{column.countText}</span>
@@ -78,7 +85,14 @@ export function TodoBoard({ columns, doneOpen, onDoneOpen, renderCard, prefetch 
             ) : (
               <div role="list" className="todos-cards">
                 {column.ids.map((id) => (
-                  <div key={id} className="todos-card-slot" data-column={column.status}>
+                  <div
+                    key={id}
+                    className="todos-card-slot"
+                    data-column={column.status}
+                    data-drag-id={id}
+                    data-drag-card=""
+                    data-drop-group={column.status}
+                  >
                     {renderCard(id)}
                   </div>
                 ))}

@@ -115,10 +115,17 @@ export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal
   const drawn = entries.slice(win.start, win.end);
   prefetch(rowIdsIn(entries, win.start, win.end));
   return (
-    <div className="todos-list" ref={scroller} role="treegrid" aria-label="Todos" aria-rowcount={entries.length}>
+    <div
+      className="todos-list"
+      ref={scroller}
+      role="treegrid"
+      aria-label="Todos"
+      aria-rowcount={entries.length}
+      data-drop="todos.list"
+    >
       <div style={{ height: `${String(win.before)}px` }} aria-hidden="true" />
       {drawn.map((entry) => (
-        <div key={entry.key} data-entry={entry.key} className={`todos-entry ${entry.kind}`}>
+        <div key={entry.key} data-entry={entry.key} className={`todos-entry ${entry.kind}`} {...dropAttributes(entry)}>
           {entry.kind === 'row'
             ? renderRow(entry.id)
             : entry.kind === 'header'
@@ -133,6 +140,13 @@ export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal
       <div style={{ height: `${String(win.after)}px` }} aria-hidden="true" />
     </div>
   );
+}
+
+/** Where drags start and drops land: rows are dragged by their id, headers anchor their group's drop key. */
+function dropAttributes(entry: ListEntry): Record<string, string> {
+  if (entry.kind === 'row') return { 'data-drag-id': entry.id, 'data-drop-group': entry.group };
+  if (entry.kind === 'header') return { 'data-drop-anchor': entry.group.drop, 'data-drop-group': entry.group.key };
+  return {};
 }
 
 /** The ids of the rows among the entries drawn for a window; for reading their todos in one call. */

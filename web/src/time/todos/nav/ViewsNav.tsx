@@ -53,7 +53,10 @@ function Entry({
   danger,
   dim,
   onPick,
+  viewKey,
 }: {
+  /** The view's key; a drop on the entry is offered to the view. */
+  viewKey: string;
   href: string;
   current: boolean;
   label: string;
@@ -68,6 +71,8 @@ function Entry({
       href={href}
       className={dim === true ? 'todos-nav-entry dim' : 'todos-nav-entry'}
       data-nav-entry=""
+      data-drop="todos.nav"
+      data-drop-key={`nav:${viewKey}`}
       aria-current={current ? 'page' : undefined}
       {...(dim === true ? { 'data-tooltip': 'Paused' } : {})}
       onClick={(e) => {
@@ -161,6 +166,7 @@ export function ViewsNav(props: ViewsNavProps) {
     return (
       <li key={record.id}>
         <Entry
+          viewKey={view.key}
           href={viewHash(view)}
           current={current === view.key}
           label={record.title}
@@ -203,6 +209,7 @@ export function ViewsNav(props: ViewsNavProps) {
         {FIXED_VIEWS.map((kind) => (
           <li key={kind}>
             <Entry
+              viewKey={kind}
               href={viewHash(fixedView(kind))}
               current={current === kind}
               label={fixedView(kind).label}
