@@ -16,7 +16,7 @@ const { openWorkspace, shots } = suite;
 
 const hashOf = (page: Page) => page.evaluate(() => location.hash);
 const quickAdd = (page: Page) => page.getByRole('textbox', { name: 'Add a todo' });
-const rows = (page: Page) => page.locator('.todos-page [data-todo-id]');
+const rows = (page: Page) => page.locator('.todos-page [data-todo]');
 const rowTexts = (page: Page) => rows(page).locator('.todo-text').allTextContents();
 const layoutRadio = (page: Page, name: 'List' | 'Board') =>
   page.getByRole('radiogroup', { name: 'Layout' }).getByRole('radio', { name });
@@ -42,8 +42,21 @@ async function addByKeys(page: Page, texts: readonly string[]): Promise<void> {
   }
 }
 
+/** The day label of the row with this text ("Tomorrow 09:00"). */
+const dayOf = (page: Page, text: string) =>
+  rows(page).filter({ hasText: text }).first().locator('.todo-day').textContent();
+
+/** The short date ("24. 12.") of the day a number of days after `day`. */
+function shortDateAfter(day: string, days: number): string {
+  const at = new Date(`${day}T12:00:00Z`);
+  at.setUTCDate(at.getUTCDate() + days);
+  return `${String(at.getUTCDate())}. ${String(at.getUTCMonth() + 1)}.`;
+}
+
 const focusedText = (page: Page) =>
-  page.evaluate(() => document.activeElement?.closest('[data-todo-id]')?.querySelector('.todo-text')?.textContent ?? null);
+  page.evaluate(
+    () => document.activeElement?.closest('[data-todo-id]')?.querySelector('.todo-text')?.textContent ?? null,
+  );
 
 describe('the Todos page with the keyboard', () => {
   test('quick add reads day, time and repeat; list and board; move down; a repeating todo goes on; each undone', async () => {
@@ -63,10 +76,12 @@ describe('the Todos page with the keyboard', () => {
     const ana = rows(page).filter({ hasText: 'Call Ana' });
     await ana.waitFor();
     expect(await ana.locator('.todo-text').textContent()).toBe('Call Ana');
-    const when = await ana.locator('[data-when]').textContent();
-    expect(when).toContain(tomorrow);
-    expect(when).toContain('09:00');
-    expect(when).toContain('↻');
+    expect(await ana.locator('.todo-day').textContent()).toBe('Tomorrow 09:00');
+    // The repeat shows on the expanded row.
+    await ana.click();
+    await ana.getByText(/week/i).first().waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => ana.locator('.todo-day').count()).toBe(1);
 
     // A new todo goes to the top of its group.
     await addByKeys(page, ['Buy paint', 'Fix gate']);
@@ -107,17 +122,14 @@ describe('the Todos page with the keyboard', () => {
     await page.keyboard.press('j');
     await page.keyboard.press('j');
     await expect.poll(() => focusedText(page)).toBe('Call Ana');
-    const before = await ana.locator('[data-when]').textContent();
     await page.keyboard.press('d');
-    await expect
-      .poll(async () => rows(page).filter({ hasText: 'Call Ana' }).locator('[data-when]').allTextContents())
-      .not.toEqual([before]);
-    const next = await rows(page).filter({ hasText: 'Call Ana' }).locator('[data-when]').allTextContents();
-    expect(next).toHaveLength(1);
-    expect(next[0]).toContain('09:00');
-    expect(next[0]).not.toContain(tomorrow);
+    await expect.poll(() => dayOf(page, 'Call Ana')).not.toBe('Tomorrow 09:00');
+    expect(await rows(page).filter({ hasText: 'Call Ana' }).count()).toBe(1);
+    const next = (await dayOf(page, 'Call Ana')) ?? '';
+    expect(next).toContain(shortDateAfter(tomorrow, 7));
+    expect(next).toMatch(/ 09:00$/);
     await page.keyboard.press('Control+z');
-    await expect.poll(() => rows(page).filter({ hasText: 'Call Ana' }).locator('[data-when]').allTextContents()).toEqual([before]);
+    await expect.poll(() => dayOf(page, 'Call Ana')).toBe('Tomorrow 09:00');
 
     // Undo the three additions, newest first.
     for (const left of [['Buy paint', 'Call Ana'], ['Call Ana'], []]) {
@@ -132,7 +144,7 @@ describe('the Todos page with the keyboard', () => {
 describe('the Todos page with the pointer', () => {
   test('addresses that name nothing show All with their notice; layout and views by pointer', async () => {
     const { page, errors } = await openWorkspace('#/todos/p/attic');
-    await page.getByRole('status').filter({ hasText: 'There\'s no project ‘attic’. Showing all todos.' }).waitFor();
+    await page.getByRole('status').filter({ hasText: "There's no project ‘attic’. Showing all todos." }).waitFor();
     await page.getByRole('heading', { name: 'All' }).waitFor();
 
     await page.evaluate(() => {
@@ -147,9 +159,9 @@ describe('the Todos page with the pointer', () => {
     await page.keyboard.press('Enter');
     await page.getByRole('heading', { name: 'Roof repair' }).waitFor();
     await expect.poll(() => hashOf(page)).toMatch(/^#\/todos\/p\/roof-repair$/);
-    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder'))).toBe(
-      'Add a todo to Roof repair…',
-    );
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')))
+      .toBe('Add a todo to Roof repair…');
     await page.getByText('No open todos in Roof repair.').waitFor();
     await quickAdd(page).fill('Order tiles');
     await quickAdd(page).press('Enter');
@@ -158,13 +170,13 @@ describe('the Todos page with the pointer', () => {
     await quickAdd(page).press('Enter');
     await rows(page).filter({ hasText: 'Measure roof' }).waitFor();
     // Ticked off by pointer, it moves to the project's Done group, which starts collapsed.
-    await page.getByRole('checkbox', { name: 'Complete Measure roof' }).click();
+    await rows(page).filter({ hasText: 'Measure roof' }).getByRole('checkbox', { name: 'Done' }).click();
     const doneHead = page.locator('[data-group="done"]');
     await doneHead.waitFor();
     expect(await doneHead.locator('.todos-count').textContent()).toBe('1 · last 7 days');
     expect(await rowTexts(page)).toEqual(['Order tiles']);
     await page.getByRole('button', { name: 'Expand Done' }).click();
-    await page.getByRole('checkbox', { name: 'Reopen Measure roof' }).waitFor();
+    await rows(page).filter({ hasText: 'Measure roof' }).getByRole('checkbox', { name: 'Reopen' }).waitFor();
 
     // The layout control and the group button.
     await layoutRadio(page, 'Board').click();
@@ -172,7 +184,10 @@ describe('the Todos page with the pointer', () => {
     await layoutRadio(page, 'List').click();
     await page.getByRole('treegrid', { name: 'Todos' }).waitFor();
     await page.getByRole('button', { name: 'Group: Status' }).click();
-    await page.getByRole('menuitemcheckbox', { name: 'None' }).or(page.getByRole('menuitem', { name: 'None' })).click();
+    await page
+      .getByRole('menuitemcheckbox', { name: 'None' })
+      .or(page.getByRole('menuitem', { name: 'None' }))
+      .click();
     await page.getByRole('button', { name: 'Group: None' }).waitFor();
     await expect.poll(() => hashOf(page)).toBe('#/todos/p/roof-repair?g=none');
 

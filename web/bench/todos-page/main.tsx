@@ -3,13 +3,19 @@
 // 5,000. A round ticks one todo of a list and draws the list again the way
 // the page does (the view's groups from the core, the rows drawn read in one
 // call, the virtualised list with memoised rows), until React committed.
-// Answers through `window.todosBench` with the medians of both sides.
+// Answers through `window.todosBench` with the medians of both sides. The
+// rows are the product's todo rows, inside a stand-in workspace that gives
+// them the side's core and a fixed clock.
 
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { loadCore } from '../../src/core/browser.ts';
 import type { CoreClient } from '../../src/core/client.ts';
-import { PlainRow } from '../../src/time/todos/list/PlainRow.tsx';
+import { WorkspaceContext } from '../../src/shell/workspaceContext.ts';
+import type { WorkspaceSpace } from '../../src/shell/workspaceSpace.ts';
+import { coreCalendar } from '../../src/time/calendar.ts';
+import { TodoRow } from '../../src/time/todos/row/index.ts';
+import { createOverlays } from '../../src/ui/overlays.ts';
 import { listEntriesOf, TodoList } from '../../src/time/todos/list/TodoList.tsx';
 import { readPage, TodoCache } from '../../src/time/todos/todosData.ts';
 import { fixedView, pageQuery } from '../../src/time/todos/todosModel.ts';
@@ -81,6 +87,7 @@ function loadTodos(core: CoreClient, count: number): void {
 class Side {
   private readonly cache: TodoCache;
   private readonly root: Root;
+  private readonly space: WorkspaceSpace;
   private version = 0;
   private ticks = 0;
   /** The core's own time for each tick's operation, for the report. */
@@ -96,34 +103,47 @@ class Side {
     loadTodos(core, rows);
     this.cache = new TodoCache(core);
     this.root = createRoot(host);
+    const clock = { now: NOW, today: TODAY };
+    const view = { records: [] };
+    this.space = {
+      coreClient: core,
+      calendar: coreCalendar(core),
+      overlays: createOverlays(document),
+      subscribe: () => () => undefined,
+      getSnapshot: () => view,
+      now: { subscribe: () => () => undefined, getSnapshot: () => clock },
+    } as unknown as WorkspaceSpace;
   }
 
   /** Draws the list as the page does for the current state. */
   draw(): void {
     this.cache.sync(this.version, TODAY);
     const start = performance.now();
-    const page = readPage(this.core, pageQuery(fixedView('all'), TODAY, NOW, 'project', { field: 'manual', desc: false }, 'list'));
+    const page = readPage(
+      this.core,
+      pageQuery(fixedView('all'), TODAY, NOW, 'project', { field: 'manual', desc: false }, 'list'),
+    );
     check(page.ok, 'the view was refused');
     this.readMs.push(performance.now() - start);
     const entries = listEntriesOf(page.groups, () => false, false);
     const cache = this.cache;
     flushSync(() => {
       this.root.render(
-        <TodoList
-          entries={entries}
-          renderRow={(id) => {
-            const todo = cache.get(id);
-            return todo === undefined ? null : (
-              <PlainRow todo={todo} focused={false} tabbable={false} onToggle={noop} onFocusRow={noop} />
-            );
-          }}
-          renderHeader={(group) => <h3>{group.label}</h3>}
-          onShowOlder={noop}
-          reveal={null}
-          prefetch={(ids) => {
-            cache.prefetch(ids);
-          }}
-        />,
+        <WorkspaceContext.Provider value={this.space}>
+          <TodoList
+            entries={entries}
+            renderRow={(id) => {
+              const todo = cache.get(id);
+              return todo === undefined ? null : <TodoRow todo={todo} active={false} />;
+            }}
+            renderHeader={(group) => <h3>{group.label}</h3>}
+            onShowOlder={noop}
+            reveal={null}
+            prefetch={(ids) => {
+              cache.prefetch(ids);
+            }}
+          />
+        </WorkspaceContext.Provider>,
       );
     });
   }
@@ -148,7 +168,7 @@ class Side {
   }
 
   drawn(): number {
-    return this.host.querySelectorAll('[data-todo-id]').length;
+    return this.host.querySelectorAll('[data-todo]').length;
   }
 }
 

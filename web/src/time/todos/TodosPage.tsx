@@ -13,9 +13,10 @@ import { isMac } from '../../ui/keys.ts';
 import type { MenuItem } from '../../ui/menuModel.ts';
 import { boardColumnsOf, TodoBoard } from './board/TodoBoard.tsx';
 import { listEntriesOf, TodoList } from './list/TodoList.tsx';
-import { PlainRow } from './list/PlainRow.tsx';
 import { ColourDot, ViewIcon } from './nav/ViewIcon.tsx';
 import { ViewsNav } from './nav/ViewsNav.tsx';
+import { QuickAdd } from './quickAdd/index.ts';
+import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
 import { readCounts, readPage, TodoCache, type TodoGroup } from './todosData.ts';
@@ -73,9 +74,15 @@ function asContext(record: VaultRecord): ContextRecord {
   return out;
 }
 
+/** The row or card of a todo on the page, when it is drawn. */
+function rowElement(root: HTMLElement | null, id: string): HTMLElement | null {
+  return root?.querySelector<HTMLElement>(`[data-todo="${CSS.escape(id)}"]`) ?? null;
+}
+
 function lookupOf(space: WorkspaceSpace, contexts: readonly ContextRecord[]): RouteLookup {
   return {
-    contextBySlug: (type, slug) => contexts.find((c) => c.type === type && c.slug === slug && c.archived === null) ?? null,
+    contextBySlug: (type, slug) =>
+      contexts.find((c) => c.type === type && c.slug === slug && c.archived === null) ?? null,
     todo: (id) => {
       const found = space.coreClient.recordGet(id);
       if (!found.ok || found.value === null) return null;
@@ -111,65 +118,6 @@ function mapPref(space: WorkspaceSpace, key: string, entry: string, value: unkno
 function weekdayDate(space: WorkspaceSpace, day: string, today: string): string {
   const answer = space.coreClient.dateCall<string>('weekdayDate', [day, today]);
   return answer.ok && typeof answer.value === 'string' ? answer.value : day;
-}
-
-// ---- quick add -----------------------------------------------------------------
-
-function QuickAdd({
-  placeholder,
-  defaults,
-  inputRef,
-  space,
-}: {
-  placeholder: string;
-  defaults: Readonly<Record<string, unknown>>;
-  inputRef: React.RefObject<HTMLInputElement | null>;
-  space: WorkspaceSpace;
-}) {
-  const [error, setError] = useState('');
-  return (
-    <form
-      className="todos-quick"
-      onSubmit={(e) => {
-        e.preventDefault();
-        const input = inputRef.current;
-        const text = input?.value.trim() ?? '';
-        if (input === null || text === '') return;
-        setError('');
-        void space.write
-          .dispatch(
-            'todo.add',
-            { text, defaults },
-            {
-              onError: (failure) => {
-                setError(failure.message);
-              },
-            },
-          )
-          .then((result) => {
-            // A refused entry keeps its text with the message.
-            if (result !== undefined && input.value.trim() === text) input.value = '';
-          });
-      }}
-    >
-      <input
-        ref={inputRef}
-        className="todos-quick-input"
-        aria-label="Add a todo"
-        placeholder={placeholder}
-        data-quick-add=""
-        onKeyDown={(e) => {
-          // Escape leaves the field, so the page's keys work again; the text stays.
-          if (e.key === 'Escape') e.currentTarget.blur();
-        }}
-      />
-      {error === '' ? null : (
-        <p className="todos-quick-error" role="alert">
-          {error}
-        </p>
-      )}
-    </form>
-  );
 }
 
 // ---- the page ------------------------------------------------------------------
@@ -298,7 +246,8 @@ export default function TodosPage({ params, query }: PageProps) {
     const press = (e: PointerEvent) => {
       const target = e.target;
       if (!(target instanceof Element)) return;
-      if (navRef.current?.contains(target) !== true && target.closest('[data-views-toggle]') === null) setFloatOpen(false);
+      if (navRef.current?.contains(target) !== true && target.closest('[data-views-toggle]') === null)
+        setFloatOpen(false);
     };
     document.addEventListener('pointerdown', press, true);
     return () => {
@@ -321,7 +270,8 @@ export default function TodosPage({ params, query }: PageProps) {
     }
   }
   const openKey = addressed === undefined ? null : `${current.key}/${addressed.key}`;
-  const openShut = addressed !== undefined && isCollapsed(collapsedPrefs, `${current.key}/${addressed.key}`, addressed.collapsed);
+  const openShut =
+    addressed !== undefined && isCollapsed(collapsedPrefs, `${current.key}/${addressed.key}`, addressed.collapsed);
   useEffect(() => {
     if (openKey !== null && openShut) mapPref(space, 'collapsed', openKey, false);
     // Only when the address names a todo.
@@ -350,47 +300,32 @@ export default function TodosPage({ params, query }: PageProps) {
   }, [focused, entries, revealTick]);
   const rootRef = useRef<HTMLDivElement>(null);
   const dragGhost = useTodosDnd(rootRef);
-  const focusRow = useCallback((id: string) => {
-    setFocused(id);
-    setRevealTick((t) => t + 1);
-  }, [setFocused]);
+  const focusRow = useCallback(
+    (id: string) => {
+      setFocused(id);
+      setRevealTick((t) => t + 1);
+    },
+    [setFocused],
+  );
   // Moves keyboard focus to the focused row once it is drawn.
   const wantFocus = useRef(false);
   useEffect(() => {
     if (!wantFocus.current || focused === null) return;
-    const el = rootRef.current?.querySelector<HTMLElement>(`[data-todo-id="${CSS.escape(focused)}"]`);
+    const el = rowElement(rootRef.current, focused);
     if (el !== null && el !== undefined) {
       wantFocus.current = false;
       el.focus();
     }
   });
 
-  const toggle = useCallback(
-    (id: string) => {
-      void space.write.dispatch('todo.toggle', { id, at: space.now.getSnapshot().now });
-    },
-    [space],
-  );
-  const onFocusRow = useCallback(
-    (id: string) => {
-      setFocused(id);
-    },
-    [setFocused],
-  );
+  const toggle = (id: string) => {
+    void space.write.dispatch('todo.toggle', { id, at: space.now.getSnapshot().now });
+  };
 
   const renderRow = (id: string, card = false): ReactNode => {
     const todo = todos.get(id);
     if (todo === undefined) return null;
-    return (
-      <PlainRow
-        todo={todo}
-        focused={focused === id}
-        tabbable={tabbable === id}
-        card={card}
-        onToggle={toggle}
-        onFocusRow={onFocusRow}
-      />
-    );
+    return card ? <TodoCard todo={todo} active={tabbable === id} /> : <TodoRow todo={todo} active={tabbable === id} />;
   };
 
   // ---- changes ----
@@ -460,7 +395,13 @@ export default function TodosPage({ params, query }: PageProps) {
     const items: MenuItem[] = [];
     if (record !== undefined) {
       const project = record.type === 'project';
-      items.push({ id: 'rename', label: 'Rename', kbd: 'e', ...(navigator.onLine ? {} : { disabled: 'Needs connection' }), run: startRename });
+      items.push({
+        id: 'rename',
+        label: 'Rename',
+        kbd: 'e',
+        ...(navigator.onLine ? {} : { disabled: 'Needs connection' }),
+        run: startRename,
+      });
       items.push({ id: 'colour', label: 'Colour…', run: openColours });
       if (project) items.push({ id: 'status', label: 'Status…', run: openStatuses });
       items.push({
@@ -572,11 +513,23 @@ export default function TodosPage({ params, query }: PageProps) {
         toggle(id);
         return true;
       case 'move-to':
-        openMoveTo(space, [id], rootRef.current?.querySelector<HTMLElement>(`[data-todo-id="${CSS.escape(id)}"]`) ?? null);
+        openMoveTo(space, [id], rowElement(rootRef.current, id));
         return true;
       case 'open':
-        if (space.registry.sheetLoader('todo') !== undefined) space.sheets.open('todo', { id });
+        // A row expands where it is (as a click does); a card opens itself.
+        if (layout !== 'list') return false;
+        rowElement(rootRef.current, id)?.click();
         return true;
+      case 'menu': {
+        // The row's own menu, as a right click opens it.
+        const row = rowElement(rootRef.current, id);
+        if (row === null) return false;
+        const box = row.getBoundingClientRect();
+        row.dispatchEvent(
+          new MouseEvent('contextmenu', { bubbles: true, clientX: box.left + 24, clientY: box.bottom }),
+        );
+        return true;
+      }
       case 'up':
       case 'down':
       case 'top':
@@ -588,7 +541,11 @@ export default function TodosPage({ params, query }: PageProps) {
     }
   };
   const moveRow = async (id: string, dir: 'up' | 'down' | 'top' | 'bottom') => {
-    const answer = core.todosMove(id, dir, pageQuery(current, today, space.now.getSnapshot().now, grouping, sort, layout));
+    const answer = core.todosMove(
+      id,
+      dir,
+      pageQuery(current, today, space.now.getSnapshot().now, grouping, sort, layout),
+    );
     if (!answer.ok) {
       space.overlays.toasts.toast(answer.error.message, { tone: 'error' });
       return;
@@ -606,8 +563,8 @@ export default function TodosPage({ params, query }: PageProps) {
       const target = e.target instanceof Element ? e.target : null;
       // Keys from elsewhere in the window (another pane, the rail) are not the page's.
       if (target !== null && target !== document.body && rootRef.current?.contains(target) !== true) return;
-      const row = target?.closest<HTMLElement>('[data-todo-id]');
-      const rowId = row?.dataset.todoId;
+      const row = target?.closest<HTMLElement>('[data-todo]');
+      const rowId = row?.dataset.todo;
       if (rowId !== undefined) {
         const key = rowKeyOf(e, isMac());
         if (key !== null && rowAction(key, rowId)) {
@@ -708,7 +665,8 @@ export default function TodosPage({ params, query }: PageProps) {
               e.preventDefault();
               const title = e.currentTarget.value.trim();
               setRenaming(false);
-              if (title !== '' && title !== record.title) void space.write.dispatch('page.rename', { id: record.id, title });
+              if (title !== '' && title !== record.title)
+                void space.write.dispatch('page.rename', { id: record.id, title });
             }
           }}
           onBlur={() => {
@@ -762,7 +720,17 @@ export default function TodosPage({ params, query }: PageProps) {
   );
 
   return (
-    <div className={`todos-page nav-${navMode}`} ref={rootRef} data-layout={layout} data-todos-view={current.key}>
+    <div
+      className={`todos-page nav-${navMode}`}
+      ref={rootRef}
+      data-layout={layout}
+      data-todos-view={current.key}
+      onFocus={(e) => {
+        // Focus follows the keyboard and the pointer into rows and cards.
+        const id = (e.target as HTMLElement).closest<HTMLElement>('[data-todo]')?.dataset.todo;
+        if (id !== undefined && id !== focused) setFocused(id);
+      }}
+    >
       {dragGhost}
       {navShown ? (
         <div ref={navRef} className="todos-nav-frame">
@@ -883,7 +851,9 @@ export default function TodosPage({ params, query }: PageProps) {
           </p>
         )}
         {quick === null ? null : (
-          <QuickAdd key={current.key} placeholder={quick.placeholder} defaults={quick.defaults} inputRef={quickRef} space={space} />
+          <div className="todos-quick">
+            <QuickAdd key={current.key} placeholder={quick.placeholder} defaults={quick.defaults} inputRef={quickRef} />
+          </div>
         )}
         {content}
       </div>
@@ -898,8 +868,7 @@ function ContextLine({ record, space }: { record: ContextRecord; space: Workspac
   if (project && record.client !== null && record.client !== undefined) {
     const found = space.coreClient.recordGet(record.client);
     const route = space.coreClient.routeOf(record.client);
-    if (found.ok && found.value !== null && route.ok)
-      client = { title: found.value.title ?? '', href: route.value };
+    if (found.ok && found.value !== null && route.ok) client = { title: found.value.title ?? '', href: route.value };
   }
   return (
     <p className="todos-context-line">

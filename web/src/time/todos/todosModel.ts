@@ -82,7 +82,12 @@ export function fixedView(kind: FixedView): TodosViewRef {
 
 export function contextView(record: ContextRecord): TodosViewRef {
   const project = record.type === 'project';
-  return { kind: project ? 'project' : 'place', key: `${project ? 'p' : 'at'}:${record.id}`, label: record.title, record };
+  return {
+    kind: project ? 'project' : 'place',
+    key: `${project ? 'p' : 'at'}:${record.id}`,
+    label: record.title,
+    record,
+  };
 }
 
 /** The todo id an address segment names: the segment with the item prefix. */
@@ -264,7 +269,8 @@ export function quickAddOf(view: TodosViewRef, today: string, tomorrow: string):
   }
 }
 
-export type EmptyAction = { readonly label: string; readonly href: string } | { readonly label: string; readonly add: true };
+export type EmptyAction =
+  { readonly label: string; readonly href: string } | { readonly label: string; readonly add: true };
 
 export interface EmptyText {
   readonly text: string;
@@ -278,7 +284,10 @@ export function emptyStateOf(view: TodosViewRef): EmptyText {
     case 'all':
       return { text: 'No open todos.', action: ADD_ONE };
     case 'today':
-      return { text: 'Nothing for today.', action: { label: 'Pick something from Anytime ›', href: '#/todos/anytime' } };
+      return {
+        text: 'Nothing for today.',
+        action: { label: 'Pick something from Anytime ›', href: '#/todos/anytime' },
+      };
     case 'upcoming':
       return { text: 'Nothing planned ahead.', action: { label: 'Anytime ›', href: '#/todos/anytime' } };
     case 'anytime':
@@ -333,7 +342,8 @@ export function navModeOf(windowWidth: number, navWidth: number, phone: boolean)
 export function navWidthOf(panes: unknown): { width: number; collapsed: boolean } {
   const entry = entryOf(panes, 'todosNav');
   const size = entryOf(entry, 'size');
-  const width = typeof size === 'number' && Number.isFinite(size) ? Math.min(NAV_MAX, Math.max(NAV_MIN, size)) : NAV_DEFAULT;
+  const width =
+    typeof size === 'number' && Number.isFinite(size) ? Math.min(NAV_MAX, Math.max(NAV_MIN, size)) : NAV_DEFAULT;
   return { width, collapsed: entryOf(entry, 'collapsed') === true };
 }
 
@@ -345,7 +355,10 @@ export interface NavContexts {
   readonly places: readonly ContextRecord[];
 }
 
-export function navContextsOf(records: readonly ContextRecord[], compare: (a: string, b: string) => number): NavContexts {
+export function navContextsOf(
+  records: readonly ContextRecord[],
+  compare: (a: string, b: string) => number,
+): NavContexts {
   const live = records.filter((r) => (r.type === 'project' || r.type === 'place') && (r.archived ?? null) === null);
   const byTitle = (list: ContextRecord[]) => list.sort((a, b) => compare(a.title, b.title));
   const projects = live.filter((r) => r.type === 'project');

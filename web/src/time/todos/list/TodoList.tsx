@@ -68,7 +68,9 @@ export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal
     const el = scroller.current;
     if (el === null) return;
     const read = () => {
-      setScroll((s) => (s.top === el.scrollTop && s.height === el.clientHeight ? s : { top: el.scrollTop, height: el.clientHeight }));
+      setScroll((s) =>
+        s.top === el.scrollTop && s.height === el.clientHeight ? s : { top: el.scrollTop, height: el.clientHeight },
+      );
     };
     read();
     el.addEventListener('scroll', read, { passive: true });
@@ -126,15 +128,15 @@ export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal
       <div style={{ height: `${String(win.before)}px` }} aria-hidden="true" />
       {drawn.map((entry) => (
         <div key={entry.key} data-entry={entry.key} className={`todos-entry ${entry.kind}`} {...dropAttributes(entry)}>
-          {entry.kind === 'row'
-            ? renderRow(entry.id)
-            : entry.kind === 'header'
-              ? renderHeader(entry.group, entry.collapsed)
-              : (
-                  <button type="button" className="todos-older" onClick={onShowOlder}>
-                    Show older
-                  </button>
-                )}
+          {entry.kind === 'row' ? (
+            renderRow(entry.id)
+          ) : entry.kind === 'header' ? (
+            renderHeader(entry.group, entry.collapsed)
+          ) : (
+            <button type="button" className="todos-older" onClick={onShowOlder}>
+              Show older
+            </button>
+          )}
         </div>
       ))}
       <div style={{ height: `${String(win.after)}px` }} aria-hidden="true" />
