@@ -26,7 +26,13 @@ import {
   type RouteLookup,
 } from '../src/time/todos/todosModel.ts';
 
-const roof: ContextRecord = { id: 'project:roof', type: 'project', slug: 'roof', title: 'Roof repair', status: 'Active' };
+const roof: ContextRecord = {
+  id: 'project:roof',
+  type: 'project',
+  slug: 'roof',
+  title: 'Roof repair',
+  status: 'Active',
+};
 const home: ContextRecord = { id: 'place:home', type: 'place', slug: 'home', title: 'Home' };
 
 const lookup: RouteLookup = {
@@ -35,29 +41,30 @@ const lookup: RouteLookup = {
 };
 
 describe('what an address names', () => {
-  const cases: [string, Record<string, string>, { key: string; focus?: string; notice?: string; replace?: string }][] = [
-    ['All', { view: 'all' }, { key: 'all' }],
-    ['a fixed view', { view: 'upcoming' }, { key: 'upcoming' }],
-    ['a project by slug', { view: 'project', slug: 'roof' }, { key: 'p:project:roof' }],
-    ['a place by slug', { view: 'place', slug: 'home' }, { key: 'at:place:home' }],
+  const cases: [string, Record<string, string>, { key: string; focus?: string; notice?: string; replace?: string }][] =
     [
-      'a missing project',
-      { view: 'project', slug: 'attic' },
-      { key: 'all', notice: 'There\'s no project ‘attic’. Showing all todos.' },
-    ],
-    [
-      'a missing place',
-      { view: 'place', slug: 'cabin' },
-      { key: 'all', notice: 'There\'s no place ‘cabin’. Showing all todos.' },
-    ],
-    ['an open todo opens All with it focused', { view: 'all', todo: 'open1' }, { key: 'all', focus: 'item:open1' }],
-    ['a done todo opens Done', { view: 'all', todo: 'done1' }, { key: 'done', focus: 'item:done1' }],
-    [
-      'a todo that no longer exists',
-      { view: 'all', todo: 'gone' },
-      { key: 'all', notice: 'That todo no longer exists. Showing all todos.', replace: '#/todos' },
-    ],
-  ];
+      ['All', { view: 'all' }, { key: 'all' }],
+      ['a fixed view', { view: 'upcoming' }, { key: 'upcoming' }],
+      ['a project by slug', { view: 'project', slug: 'roof' }, { key: 'p:project:roof' }],
+      ['a place by slug', { view: 'place', slug: 'home' }, { key: 'at:place:home' }],
+      [
+        'a missing project',
+        { view: 'project', slug: 'attic' },
+        { key: 'all', notice: "There's no project ‘attic’. Showing all todos." },
+      ],
+      [
+        'a missing place',
+        { view: 'place', slug: 'cabin' },
+        { key: 'all', notice: "There's no place ‘cabin’. Showing all todos." },
+      ],
+      ['an open todo opens All with it focused', { view: 'all', todo: 'open1' }, { key: 'all', focus: 'item:open1' }],
+      ['a done todo opens Done', { view: 'all', todo: 'done1' }, { key: 'done', focus: 'item:done1' }],
+      [
+        'a todo that no longer exists',
+        { view: 'all', todo: 'gone' },
+        { key: 'all', notice: 'That todo no longer exists. Showing all todos.', replace: '#/todos' },
+      ],
+    ];
   test.each(cases)('%s', (_, params, want) => {
     const got = resolveRoute(params, lookup);
     expect({
@@ -111,22 +118,43 @@ describe('quick add and empty states', () => {
   test('each view adds with its own defaults and placeholder; Done has no field', () => {
     const T = '2026-03-05';
     const N = '2026-03-06';
-    expect(quickAddOf(fixedView('today'), T, N)).toEqual({ placeholder: 'Add a todo for today…', defaults: { day: T } });
-    expect(quickAddOf(fixedView('upcoming'), T, N)).toEqual({ placeholder: 'Add a todo for tomorrow…', defaults: { day: N } });
+    expect(quickAddOf(fixedView('today'), T, N)).toEqual({
+      placeholder: 'Add a todo for today…',
+      defaults: { day: T },
+    });
+    expect(quickAddOf(fixedView('upcoming'), T, N)).toEqual({
+      placeholder: 'Add a todo for tomorrow…',
+      defaults: { day: N },
+    });
     expect(quickAddOf(contextView(roof), T, N)).toEqual({
       placeholder: 'Add a todo to Roof repair…',
       defaults: { context: 'project:roof' },
     });
-    expect(quickAddOf(contextView(home), T, N)).toEqual({ placeholder: 'Add a todo for Home…', defaults: { context: 'place:home' } });
+    expect(quickAddOf(contextView(home), T, N)).toEqual({
+      placeholder: 'Add a todo for Home…',
+      defaults: { context: 'place:home' },
+    });
     expect(quickAddOf(fixedView('anytime'), T, N)).toEqual({ placeholder: 'Add a todo…', defaults: {} });
     expect(quickAddOf(fixedView('done'), T, N)).toBeNull();
   });
 
   const empties: [string, ReturnType<typeof fixedView>, ReturnType<typeof emptyStateOf>][] = [
     ['all', fixedView('all'), { text: 'No open todos.', action: { label: 'Add one', add: true } }],
-    ['today', fixedView('today'), { text: 'Nothing for today.', action: { label: 'Pick something from Anytime ›', href: '#/todos/anytime' } }],
-    ['upcoming', fixedView('upcoming'), { text: 'Nothing planned ahead.', action: { label: 'Anytime ›', href: '#/todos/anytime' } }],
-    ['anytime', fixedView('anytime'), { text: 'Every todo has a day.', action: { label: 'All todos ›', href: '#/todos' } }],
+    [
+      'today',
+      fixedView('today'),
+      { text: 'Nothing for today.', action: { label: 'Pick something from Anytime ›', href: '#/todos/anytime' } },
+    ],
+    [
+      'upcoming',
+      fixedView('upcoming'),
+      { text: 'Nothing planned ahead.', action: { label: 'Anytime ›', href: '#/todos/anytime' } },
+    ],
+    [
+      'anytime',
+      fixedView('anytime'),
+      { text: 'Every todo has a day.', action: { label: 'All todos ›', href: '#/todos' } },
+    ],
     ['done', fixedView('done'), { text: 'Nothing done yet.', action: null }],
     ['project', contextView(roof), { text: 'No open todos in Roof repair.', action: { label: 'Add one', add: true } }],
     ['place', contextView(home), { text: 'No open todos for Home.', action: { label: 'Add one', add: true } }],

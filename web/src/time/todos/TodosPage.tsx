@@ -13,12 +13,13 @@ import { isMac } from '../../ui/keys.ts';
 import type { MenuItem } from '../../ui/menuModel.ts';
 import { boardColumnsOf, TodoBoard } from './board/TodoBoard.tsx';
 import { listEntriesOf, TodoList } from './list/TodoList.tsx';
-import { PlainRow } from './list/PlainRow.tsx';
 import { ColourDot, ViewIcon } from './nav/ViewIcon.tsx';
 import { ViewsNav } from './nav/ViewsNav.tsx';
+import { QuickAdd } from './quickAdd/index.ts';
+import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
-import { readCounts, readPage, readTodos, type TodoGroup, type TodoValue } from './todosData.ts';
+import { readCounts, readPage, TodoCache, type TodoGroup } from './todosData.ts';
 import {
   boardDoneKey,
   colourName,
@@ -34,7 +35,7 @@ import {
   navContextsOf,
   navModeOf,
   navWidthOf,
-  pageRequest,
+  pageQuery,
   PROJECT_STATUSES,
   quickAddOf,
   RECORD_COLOURS,
@@ -73,9 +74,15 @@ function asContext(record: VaultRecord): ContextRecord {
   return out;
 }
 
+/** The row or card of a todo on the page, when it is drawn. */
+function rowElement(root: HTMLElement | null, id: string): HTMLElement | null {
+  return root?.querySelector<HTMLElement>(`[data-todo="${CSS.escape(id)}"]`) ?? null;
+}
+
 function lookupOf(space: WorkspaceSpace, contexts: readonly ContextRecord[]): RouteLookup {
   return {
-    contextBySlug: (type, slug) => contexts.find((c) => c.type === type && c.slug === slug && c.archived === null) ?? null,
+    contextBySlug: (type, slug) =>
+      contexts.find((c) => c.type === type && c.slug === slug && c.archived === null) ?? null,
     todo: (id) => {
       const found = space.coreClient.recordGet(id);
       if (!found.ok || found.value === null) return null;
@@ -102,7 +109,7 @@ function usePhoneAndWidth(win: Window): { width: number } {
 
 function mapPref(space: WorkspaceSpace, key: string, entry: string, value: unknown): void {
   space.prefs.update(key, (current) => ({
-    ...(typeof current === 'object' && current !== null ? (current as Record<string, unknown>) : {}),
+    ...(typeof current === 'object' && current !== null ? current : {}),
     [entry]: value,
   }));
 }
@@ -111,55 +118,6 @@ function mapPref(space: WorkspaceSpace, key: string, entry: string, value: unkno
 function weekdayDate(space: WorkspaceSpace, day: string, today: string): string {
   const answer = space.coreClient.dateCall<string>('weekdayDate', [day, today]);
   return answer.ok && typeof answer.value === 'string' ? answer.value : day;
-}
-
-// ---- quick add -----------------------------------------------------------------
-
-function QuickAdd({
-  placeholder,
-  defaults,
-  inputRef,
-  space,
-}: {
-  placeholder: string;
-  defaults: Readonly<Record<string, unknown>>;
-  inputRef: React.RefObject<HTMLInputElement | null>;
-  space: WorkspaceSpace;
-}) {
-  const [error, setError] = useState('');
-  return (
-    <form
-      className="todos-quick"
-      onSubmit={(e) => {
-        e.preventDefault();
-        const input = inputRef.current;
-        const text = input?.value.trim() ?? '';
-        if (input === null || text === '') return;
-        setError('');
-        void space.write
-          .dispatch(
-            'todo.add',
-            { text, defaults },
-            {
-              onError: (failure) => {
-                setError(failure.message);
-              },
-            },
-          )
-          .then((result) => {
-            // A refused entry keeps its text with the message.
-            if (result !== undefined && input.value.trim() === text) input.value = '';
-          });
-      }}
-    >
-      <input ref={inputRef} className="todos-quick-input" aria-label="Add a todo" placeholder={placeholder} data-quick-add="" />
-      {error === '' ? null : (
-        <p className="todos-quick-error" role="alert">
-          {error}
-        </p>
-      )}
-    </form>
-  );
 }
 
 // ---- the page ------------------------------------------------------------------
@@ -190,9 +148,13 @@ export default function TodosPage({ params, query }: PageProps) {
   const current = resolved.view;
 
   // The notice stays until the page is left; a todo that is gone leaves the address too.
-  const [notice, setNotice] = useState('');
-  useEffect(() => {
+  const [notice, setNotice] = useState(resolved.notice ?? '');
+  const [noticed, setNoticed] = useState(resolved);
+  if (noticed !== resolved) {
+    setNoticed(resolved);
     if (resolved.notice !== undefined) setNotice(resolved.notice);
+  }
+  useEffect(() => {
     if (resolved.replace !== undefined) space.router.go(resolved.replace, { replace: true });
   }, [resolved, space]);
 
@@ -202,12 +164,12 @@ export default function TodosPage({ params, query }: PageProps) {
   const collapsedPrefs = prefs.collapsed;
 
   const page = useMemo(
-    () => readPage(core, pageRequest(current, today, `${minute}:00`, grouping, sort, layout)),
+    () => readPage(core, pageQuery(current, today, `${minute}:00`, grouping, sort, layout)),
     // records stands for the core's state; the minute for the moment views are computed at.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [core, records, current.key, today, minute, grouping, sort.field, sort.desc, layout],
   );
-  const groups = page.ok ? page.groups : [];
+  const groups = useMemo(() => (page.ok ? page.groups : []), [page]);
   const counts = useMemo(
     () => readCounts(core, today),
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -215,14 +177,13 @@ export default function TodosPage({ params, query }: PageProps) {
   );
 
   // The todos of the rows drawn, read once per state.
-  const todos = useMemo(() => new Map<string, TodoValue>(), [records, today]); // eslint-disable-line react-hooks/exhaustive-deps
+  const [todos] = useState(() => new TodoCache(core));
+  todos.sync(records, today);
   const prefetch = useCallback(
     (ids: readonly string[]) => {
-      const missing = ids.filter((id) => !todos.has(id));
-      if (missing.length === 0) return;
-      for (const [id, todo] of readTodos(core, missing, today)) todos.set(id, todo);
+      todos.prefetch(ids);
     },
-    [core, todos, today],
+    [todos],
   );
 
   // ---- navigation column ----
@@ -245,45 +206,47 @@ export default function TodosPage({ params, query }: PageProps) {
     else setFloatOpen((open) => !open);
   };
   const quickRef = useRef<HTMLInputElement>(null);
-  const [focusQuick, setFocusQuick] = useState(false);
+  // Set when a new project was made: its view opens with the quick-add field focused.
+  const focusQuick = useRef(false);
   const pick = (hash: string) => {
     setFloatOpen(false);
     void space.go(hash);
   };
   const createProject = async (title: string): Promise<string | null> => {
-    let message: string | null = null;
+    const refusal = { message: '' };
     const result = await space.write.dispatch(
       'page.create',
       { type: 'project', title },
       {
         quiet: true,
         onError: (failure) => {
-          message = failure.message;
+          refusal.message = failure.message;
         },
       },
     );
-    if (result === undefined) return message ?? '';
+    if (result === undefined) return refusal.message;
     const made = result.changes.find((c) => c.kind === 'rec' && c.before === null)?.after as VaultRecord | undefined;
     setCreating(false);
     if (made !== undefined) {
-      setFocusQuick(true);
+      focusQuick.current = true;
       pick(viewHash(contextView(asContext(made))));
     }
     return null;
   };
   useEffect(() => {
-    if (!focusQuick) return;
-    setFocusQuick(false);
+    if (!focusQuick.current) return;
+    focusQuick.current = false;
     quickRef.current?.focus();
-  }, [focusQuick, current.key]);
+  }, [current.key]);
 
   // A floating column closes on a press outside it.
   const navRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (navMode !== 'floating' || !floatOpen) return;
     const press = (e: PointerEvent) => {
-      const target = e.target as Node | null;
-      if (target !== null && navRef.current?.contains(target) !== true && !(target as Element).closest?.('[data-views-toggle]'))
+      const target = e.target;
+      if (!(target instanceof Element)) return;
+      if (navRef.current?.contains(target) !== true && target.closest('[data-views-toggle]') === null)
         setFloatOpen(false);
     };
     document.addEventListener('pointerdown', press, true);
@@ -294,15 +257,23 @@ export default function TodosPage({ params, query }: PageProps) {
 
   // ---- groups, collapse, focus ----
   const collapseKey = (group: TodoGroup) => `${current.key}/${group.key}`;
-  const [showOlder, setShowOlder] = useState(false);
+  // A todo the address names is focused, its group opened (and the older groups shown if needed).
+  const addressed = groups.find((g) => resolved.focus !== undefined && g.ids.includes(resolved.focus));
+  const [showOlder, setShowOlder] = useState(addressed?.older === true);
   const [focused, setFocused] = useState<string | null>(resolved.focus ?? null);
+  const [focusedFor, setFocusedFor] = useState(resolved.focus);
+  if (focusedFor !== resolved.focus) {
+    setFocusedFor(resolved.focus);
+    if (resolved.focus !== undefined) {
+      setFocused(resolved.focus);
+      if (addressed?.older === true) setShowOlder(true);
+    }
+  }
+  const openKey = addressed === undefined ? null : `${current.key}/${addressed.key}`;
+  const openShut =
+    addressed !== undefined && isCollapsed(collapsedPrefs, `${current.key}/${addressed.key}`, addressed.collapsed);
   useEffect(() => {
-    if (resolved.focus === undefined) return;
-    setFocused(resolved.focus);
-    const group = groups.find((g) => g.ids.includes(resolved.focus ?? ''));
-    if (group?.older === true) setShowOlder(true);
-    if (group !== undefined && isCollapsed(collapsedPrefs, collapseKey(group), group.collapsed))
-      mapPref(space, 'collapsed', collapseKey(group), false);
+    if (openKey !== null && openShut) mapPref(space, 'collapsed', openKey, false);
     // Only when the address names a todo.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [resolved.focus]);
@@ -329,44 +300,32 @@ export default function TodosPage({ params, query }: PageProps) {
   }, [focused, entries, revealTick]);
   const rootRef = useRef<HTMLDivElement>(null);
   const dragGhost = useTodosDnd(rootRef);
-  const focusRow = useCallback((id: string) => {
-    setFocused(id);
-    setRevealTick((t) => t + 1);
-  }, []);
+  const focusRow = useCallback(
+    (id: string) => {
+      setFocused(id);
+      setRevealTick((t) => t + 1);
+    },
+    [setFocused],
+  );
   // Moves keyboard focus to the focused row once it is drawn.
   const wantFocus = useRef(false);
   useEffect(() => {
     if (!wantFocus.current || focused === null) return;
-    const el = rootRef.current?.querySelector<HTMLElement>(`[data-todo-id="${CSS.escape(focused)}"]`);
+    const el = rowElement(rootRef.current, focused);
     if (el !== null && el !== undefined) {
       wantFocus.current = false;
       el.focus();
     }
   });
 
-  const toggle = useCallback(
-    (id: string) => {
-      void space.write.dispatch('todo.toggle', { id, at: space.now.getSnapshot().now });
-    },
-    [space],
-  );
-  const onFocusRow = useCallback((id: string) => {
-    setFocused(id);
-  }, []);
+  const toggle = (id: string) => {
+    void space.write.dispatch('todo.toggle', { id, at: space.now.getSnapshot().now });
+  };
 
   const renderRow = (id: string, card = false): ReactNode => {
     const todo = todos.get(id);
     if (todo === undefined) return null;
-    return (
-      <PlainRow
-        todo={todo}
-        focused={focused === id}
-        tabbable={tabbable === id}
-        card={card}
-        onToggle={toggle}
-        onFocusRow={onFocusRow}
-      />
-    );
+    return card ? <TodoCard todo={todo} active={tabbable === id} /> : <TodoRow todo={todo} active={tabbable === id} />;
   };
 
   // ---- changes ----
@@ -436,16 +395,32 @@ export default function TodosPage({ params, query }: PageProps) {
     const items: MenuItem[] = [];
     if (record !== undefined) {
       const project = record.type === 'project';
-      items.push({ id: 'rename', label: 'Rename', kbd: 'e', ...(navigator.onLine ? {} : { disabled: 'Needs connection' }), run: startRename });
-      items.push({ id: 'colour', label: 'Colour…', run: () => openColours() });
-      if (project) items.push({ id: 'status', label: 'Status…', run: () => openStatuses() });
+      items.push({
+        id: 'rename',
+        label: 'Rename',
+        kbd: 'e',
+        ...(navigator.onLine ? {} : { disabled: 'Needs connection' }),
+        run: startRename,
+      });
+      items.push({ id: 'colour', label: 'Colour…', run: openColours });
+      if (project) items.push({ id: 'status', label: 'Status…', run: openStatuses });
       items.push({
         id: 'open',
         label: project ? 'Open project' : 'Open place',
-        run: () => void space.go(`#/${project ? 'projects' : 'places'}/${encodeURIComponent(record.slug)}`),
+        run: () => {
+          void space.go(`#/${project ? 'projects' : 'places'}/${encodeURIComponent(record.slug)}`);
+        },
       });
     }
-    if (current.kind !== 'done') items.push({ id: 'group-by', label: 'Group by…', kbd: 'shift+v', run: () => openGroupSort() });
+    if (current.kind !== 'done')
+      items.push({
+        id: 'group-by',
+        label: 'Group by…',
+        kbd: 'shift+v',
+        run: () => {
+          openGroupSort();
+        },
+      });
     if (!phone) items.push({ id: 'views', label: navShown ? 'Hide views' : 'Show views', run: toggleViews });
     return items;
   };
@@ -525,7 +500,8 @@ export default function TodosPage({ params, query }: PageProps) {
         for (let c = col + step; c >= 0 && c < columns.length; c += step) {
           const column = columns[c];
           if (column === undefined || (column.status === 'done' && !boardDoneOpen)) continue;
-          const target = column.ids[Math.min(column.ids.indexOf(id) < 0 ? (columns[col]?.ids.indexOf(id) ?? 0) : 0, column.ids.length - 1)];
+          const row = Math.max(0, columns[col]?.ids.indexOf(id) ?? 0);
+          const target = column.ids[Math.min(row, column.ids.length - 1)];
           if (target === undefined) continue;
           wantFocus.current = true;
           focusRow(target);
@@ -537,11 +513,23 @@ export default function TodosPage({ params, query }: PageProps) {
         toggle(id);
         return true;
       case 'move-to':
-        openMoveTo(space, [id], rootRef.current?.querySelector<HTMLElement>(`[data-todo-id="${CSS.escape(id)}"]`) ?? null);
+        openMoveTo(space, [id], rowElement(rootRef.current, id));
         return true;
       case 'open':
-        if (space.registry.sheetLoader('todo') !== undefined) space.sheets.open('todo', { id });
+        // A row expands where it is (as a click does); a card opens itself.
+        if (layout !== 'list') return false;
+        rowElement(rootRef.current, id)?.click();
         return true;
+      case 'menu': {
+        // The row's own menu, as a right click opens it.
+        const row = rowElement(rootRef.current, id);
+        if (row === null) return false;
+        const box = row.getBoundingClientRect();
+        row.dispatchEvent(
+          new MouseEvent('contextmenu', { bubbles: true, clientX: box.left + 24, clientY: box.bottom }),
+        );
+        return true;
+      }
       case 'up':
       case 'down':
       case 'top':
@@ -552,21 +540,21 @@ export default function TodosPage({ params, query }: PageProps) {
         return false;
     }
   };
-  const moveRow = async (id: string, direction: 'up' | 'down' | 'top' | 'bottom') => {
-    const answer = core.call({
-      ...pageRequest(current, today, space.now.getSnapshot().now, grouping, sort, layout),
-      cmd: 'todos.move',
+  const moveRow = async (id: string, dir: 'up' | 'down' | 'top' | 'bottom') => {
+    const answer = core.todosMove(
       id,
-      direction,
-    });
+      dir,
+      pageQuery(current, today, space.now.getSnapshot().now, grouping, sort, layout),
+    );
     if (!answer.ok) {
       space.overlays.toasts.toast(answer.error.message, { tone: 'error' });
       return;
     }
-    const call = (answer as { call?: { op?: unknown; args?: unknown } | null }).call;
-    if (call === null || call === undefined || typeof call.op !== 'string') return;
+    // Nothing at the ends of the group.
+    const [step] = answer.ops;
+    if (step === undefined) return;
     wantFocus.current = true;
-    await space.write.dispatch(call.op, (call.args ?? {}) as Record<string, unknown>, { quiet: true });
+    await space.write.dispatch(step.name, step.args, { quiet: true });
   };
 
   useEffect(() => {
@@ -575,8 +563,8 @@ export default function TodosPage({ params, query }: PageProps) {
       const target = e.target instanceof Element ? e.target : null;
       // Keys from elsewhere in the window (another pane, the rail) are not the page's.
       if (target !== null && target !== document.body && rootRef.current?.contains(target) !== true) return;
-      const row = target?.closest<HTMLElement>('[data-todo-id]');
-      const rowId = row?.dataset.todoId;
+      const row = target?.closest<HTMLElement>('[data-todo]');
+      const rowId = row?.dataset.todo;
       if (rowId !== undefined) {
         const key = rowKeyOf(e, isMac());
         if (key !== null && rowAction(key, rowId)) {
@@ -667,7 +655,6 @@ export default function TodosPage({ params, query }: PageProps) {
           aria-label="Name"
           defaultValue={record.title}
           // Opened by the owner's own key or menu pick.
-          // eslint-disable-next-line jsx-a11y/no-autofocus
           autoFocus
           onKeyDown={(e) => {
             if (e.key === 'Escape') {
@@ -678,7 +665,8 @@ export default function TodosPage({ params, query }: PageProps) {
               e.preventDefault();
               const title = e.currentTarget.value.trim();
               setRenaming(false);
-              if (title !== '' && title !== record.title) void space.write.dispatch('page.rename', { id: record.id, title });
+              if (title !== '' && title !== record.title)
+                void space.write.dispatch('page.rename', { id: record.id, title });
             }
           }}
           onBlur={() => {
@@ -732,7 +720,17 @@ export default function TodosPage({ params, query }: PageProps) {
   );
 
   return (
-    <div className={`todos-page nav-${navMode}`} ref={rootRef} data-layout={layout} data-todos-view={current.key}>
+    <div
+      className={`todos-page nav-${navMode}`}
+      ref={rootRef}
+      data-layout={layout}
+      data-todos-view={current.key}
+      onFocus={(e) => {
+        // Focus follows the keyboard and the pointer into rows and cards.
+        const id = (e.target as HTMLElement).closest<HTMLElement>('[data-todo]')?.dataset.todo;
+        if (id !== undefined && id !== focused) setFocused(id);
+      }}
+    >
       {dragGhost}
       {navShown ? (
         <div ref={navRef} className="todos-nav-frame">
@@ -853,7 +851,9 @@ export default function TodosPage({ params, query }: PageProps) {
           </p>
         )}
         {quick === null ? null : (
-          <QuickAdd key={current.key} placeholder={quick.placeholder} defaults={quick.defaults} inputRef={quickRef} space={space} />
+          <div className="todos-quick">
+            <QuickAdd key={current.key} placeholder={quick.placeholder} defaults={quick.defaults} inputRef={quickRef} />
+          </div>
         )}
         {content}
       </div>
@@ -868,8 +868,7 @@ function ContextLine({ record, space }: { record: ContextRecord; space: Workspac
   if (project && record.client !== null && record.client !== undefined) {
     const found = space.coreClient.recordGet(record.client);
     const route = space.coreClient.routeOf(record.client);
-    if (found.ok && found.value !== null && route.ok)
-      client = { title: String((found.value as { title?: unknown }).title ?? ''), href: route.value };
+    if (found.ok && found.value !== null && route.ok) client = { title: found.value.title ?? '', href: route.value };
   }
   return (
     <p className="todos-context-line">

@@ -3,6 +3,8 @@
 // defensively: a refusal reads as nothing, so the page still draws.
 
 import type { CoreClient } from '../../core/client.ts';
+import type { TodosPageQuery } from '../../core/todosPage.ts';
+import type { TodoView } from './row/todoView.ts';
 
 type Core = Pick<CoreClient, 'call'>;
 
@@ -26,7 +28,8 @@ export interface TodoGroup {
   readonly older: boolean;
 }
 
-export type PageAnswer = { readonly ok: true; readonly groups: readonly TodoGroup[] } | { readonly ok: false; readonly message: string };
+export type PageAnswer =
+  { readonly ok: true; readonly groups: readonly TodoGroup[] } | { readonly ok: false; readonly message: string };
 
 function str(value: unknown, fallback = ''): string {
   return typeof value === 'string' ? value : fallback;
@@ -51,8 +54,8 @@ function groupOf(raw: unknown): TodoGroup | null {
   };
 }
 
-export function readPage(core: Core, request: Record<string, unknown>): PageAnswer {
-  const answer = core.call(request);
+export function readPage(core: Core, query: TodosPageQuery): PageAnswer {
+  const answer = core.call({ cmd: 'todos.page', ...query });
   if (!answer.ok) return { ok: false, message: answer.error.message };
   const raw = (answer as { groups?: unknown }).groups;
   const groups = Array.isArray(raw) ? raw.map(groupOf).filter((g): g is TodoGroup => g !== null) : [];
@@ -100,39 +103,12 @@ export function readCounts(core: Core, today: string): ReadonlyMap<string, ViewC
   return out;
 }
 
-/** The flat todo value the core answers for a todo. */
-export interface TodoValue {
-  readonly id: string;
-  readonly text: string;
-  readonly status: string;
-  readonly done: string | null;
-  readonly day: string | null;
-  readonly time: string | null;
-  readonly deadline: string | null;
-  readonly repeat: string | null;
-  readonly context: string | null;
-  readonly updated: string;
-  readonly [field: string]: unknown;
-}
+/** A todo as the core answers it, for the rows and cards. */
+export type TodoValue = TodoView;
 
 function todoOf(raw: unknown): TodoValue | null {
   if (typeof raw !== 'object' || raw === null) return null;
-  const t = raw as Record<string, unknown>;
-  if (typeof t.id !== 'string') return null;
-  const opt = (v: unknown) => (typeof v === 'string' ? v : null);
-  return {
-    ...t,
-    id: t.id,
-    text: str(t.text),
-    status: str(t.status, 'todo'),
-    done: opt(t.done),
-    day: opt(t.day),
-    time: opt(t.time),
-    deadline: opt(t.deadline),
-    repeat: opt(t.repeat),
-    context: opt(t.context),
-    updated: str(t.updated),
-  };
+  return typeof (raw as { id?: unknown }).id === 'string' ? (raw as TodoValue) : null;
 }
 
 /** The todos of the given ids, by id, in one call; an id that names no todo is left out. */
@@ -146,4 +122,48 @@ export function readTodos(core: Core, ids: readonly string[], today: string): Ma
     if (todo !== null) out.set(todo.id, todo);
   }
   return out;
+}
+
+/**
+ * The todos read for the rows drawn, kept for one state of the vault and one
+ * day: rows scrolled back into view are not read again, and a change of the
+ * state forgets them all.
+ */
+export class TodoCache {
+  private todos = new Map<string, TodoValue>();
+  /** The todos read for the previous state: one read again unchanged keeps its object, so its row is not drawn again. */
+  private previous = new Map<string, { todo: TodoValue; json: string }>();
+  private readonly json = new Map<string, string>();
+  private state: unknown = null;
+  private today = '';
+
+  constructor(private readonly core: Core) {}
+
+  /** Starts over when the state or the day is not the one the todos were read for. */
+  sync(state: unknown, today: string): void {
+    if (state === this.state && today === this.today) return;
+    const sameDay = today === this.today;
+    this.previous = new Map();
+    if (sameDay) for (const [id, todo] of this.todos) this.previous.set(id, { todo, json: this.json.get(id) ?? '' });
+    this.state = state;
+    this.today = today;
+    this.todos = new Map();
+    this.json.clear();
+  }
+
+  get(id: string): TodoValue | undefined {
+    return this.todos.get(id);
+  }
+
+  /** Reads the todos of the ids not read yet, in one call. */
+  prefetch(ids: readonly string[]): void {
+    const missing = ids.filter((id) => !this.todos.has(id));
+    if (missing.length === 0) return;
+    for (const [id, todo] of readTodos(this.core, missing, this.today)) {
+      const json = JSON.stringify(todo);
+      const before = this.previous.get(id);
+      this.todos.set(id, before !== undefined && before.json === json ? before.todo : todo);
+      this.json.set(id, json);
+    }
+  }
 }

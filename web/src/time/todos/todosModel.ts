@@ -4,6 +4,7 @@
 // states, and where the view navigation column sits. The core computes what a
 // view holds; this file only decides how the page asks and what it shows.
 
+import type { TodosPageQuery } from '../../core/todosPage.ts';
 import type { RouteParams } from '../../shell/location.ts';
 
 export type FixedView = 'all' | 'today' | 'upcoming' | 'anytime' | 'done';
@@ -81,7 +82,12 @@ export function fixedView(kind: FixedView): TodosViewRef {
 
 export function contextView(record: ContextRecord): TodosViewRef {
   const project = record.type === 'project';
-  return { kind: project ? 'project' : 'place', key: `${project ? 'p' : 'at'}:${record.id}`, label: record.title, record };
+  return {
+    kind: project ? 'project' : 'place',
+    key: `${project ? 'p' : 'at'}:${record.id}`,
+    label: record.title,
+    record,
+  };
 }
 
 /** The todo id an address segment names: the segment with the item prefix. */
@@ -214,22 +220,23 @@ export function sortParam(sort: Sort): string | null {
   return sort.desc ? `-${sort.field}` : sort.field;
 }
 
-/** The core's view name and record for a view. */
-export function pageRequest(
+/** What the core is asked for a view: its kind, record, day, grouping, sort and layout. */
+export function pageQuery(
   view: TodosViewRef,
   today: string,
   now: string,
   grouping: Grouping,
   sort: Sort,
   layout: Layout,
-): Record<string, unknown> {
+): TodosPageQuery {
+  const group = layout === 'board' ? 'status' : grouping;
   return {
-    cmd: 'todos.page',
     view: view.kind,
     ...(view.record === undefined ? {} : { record: view.record.id }),
     today,
     now,
-    group: layout === 'board' ? 'status' : grouping,
+    // Done groups by the day of completion, which the core knows as its default.
+    ...(group === 'completed' ? {} : { group }),
     sort: sort.field,
     desc: sort.desc,
     layout,
@@ -262,7 +269,8 @@ export function quickAddOf(view: TodosViewRef, today: string, tomorrow: string):
   }
 }
 
-export type EmptyAction = { readonly label: string; readonly href: string } | { readonly label: string; readonly add: true };
+export type EmptyAction =
+  { readonly label: string; readonly href: string } | { readonly label: string; readonly add: true };
 
 export interface EmptyText {
   readonly text: string;
@@ -276,7 +284,10 @@ export function emptyStateOf(view: TodosViewRef): EmptyText {
     case 'all':
       return { text: 'No open todos.', action: ADD_ONE };
     case 'today':
-      return { text: 'Nothing for today.', action: { label: 'Pick something from Anytime ›', href: '#/todos/anytime' } };
+      return {
+        text: 'Nothing for today.',
+        action: { label: 'Pick something from Anytime ›', href: '#/todos/anytime' },
+      };
     case 'upcoming':
       return { text: 'Nothing planned ahead.', action: { label: 'Anytime ›', href: '#/todos/anytime' } };
     case 'anytime':
@@ -331,7 +342,8 @@ export function navModeOf(windowWidth: number, navWidth: number, phone: boolean)
 export function navWidthOf(panes: unknown): { width: number; collapsed: boolean } {
   const entry = entryOf(panes, 'todosNav');
   const size = entryOf(entry, 'size');
-  const width = typeof size === 'number' && Number.isFinite(size) ? Math.min(NAV_MAX, Math.max(NAV_MIN, size)) : NAV_DEFAULT;
+  const width =
+    typeof size === 'number' && Number.isFinite(size) ? Math.min(NAV_MAX, Math.max(NAV_MIN, size)) : NAV_DEFAULT;
   return { width, collapsed: entryOf(entry, 'collapsed') === true };
 }
 
@@ -343,7 +355,10 @@ export interface NavContexts {
   readonly places: readonly ContextRecord[];
 }
 
-export function navContextsOf(records: readonly ContextRecord[], compare: (a: string, b: string) => number): NavContexts {
+export function navContextsOf(
+  records: readonly ContextRecord[],
+  compare: (a: string, b: string) => number,
+): NavContexts {
   const live = records.filter((r) => (r.type === 'project' || r.type === 'place') && (r.archived ?? null) === null);
   const byTitle = (list: ContextRecord[]) => list.sort((a, b) => compare(a.title, b.title));
   const projects = live.filter((r) => r.type === 'project');

@@ -55,16 +55,12 @@ export interface TodoListProps {
 
 export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal, prefetch }: TodoListProps) {
   const scroller = useRef<HTMLDivElement>(null);
-  const heights = useRef(new Map<string, number>());
+  const [heights, setHeights] = useState<ReadonlyMap<string, number>>(() => new Map());
   const [scroll, setScroll] = useState({ top: 0, height: 800 });
-  const [measured, setMeasured] = useState(0);
 
-  // measured is the generation of the height map.
   const tops = useMemo(
-    () =>
-      topsOf(entries.map((e) => heights.current.get(e.key) ?? (e.kind === 'row' ? ROW_ESTIMATE : HEADER_ESTIMATE))),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [entries, measured],
+    () => topsOf(entries.map((e) => heights.get(e.key) ?? (e.kind === 'row' ? ROW_ESTIMATE : HEADER_ESTIMATE))),
+    [entries, heights],
   );
   const win = windowOf(tops, scroll.top, scroll.height, OVERSCAN);
 
@@ -72,7 +68,9 @@ export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal
     const el = scroller.current;
     if (el === null) return;
     const read = () => {
-      setScroll((s) => (s.top === el.scrollTop && s.height === el.clientHeight ? s : { top: el.scrollTop, height: el.clientHeight }));
+      setScroll((s) =>
+        s.top === el.scrollTop && s.height === el.clientHeight ? s : { top: el.scrollTop, height: el.clientHeight },
+      );
     };
     read();
     el.addEventListener('scroll', read, { passive: true });
@@ -85,19 +83,23 @@ export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal
   }, []);
 
   // Measures what was drawn; a changed height moves the entries below it.
+  // Runs after every drawing and settles at once: a second pass finds every
+  // drawn height already known and keeps the same map.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useLayoutEffect(() => {
     const el = scroller.current;
     if (el === null) return;
-    let changed = false;
+    const found: [string, number][] = [];
     for (const node of el.querySelectorAll<HTMLElement>('[data-entry]')) {
-      const key = node.dataset.entry ?? '';
       const h = node.offsetHeight;
-      if (h > 0 && heights.current.get(key) !== h) {
-        heights.current.set(key, h);
-        changed = true;
-      }
+      if (h > 0) found.push([node.dataset.entry ?? '', h]);
     }
-    if (changed) setMeasured((m) => m + 1);
+    setHeights((known) => {
+      if (found.every(([key, h]) => known.get(key) === h)) return known;
+      const next = new Map(known);
+      for (const [key, h] of found) next.set(key, h);
+      return next;
+    });
   });
 
   // Brings the entry to reveal into view, to the middle when it was out of sight.
@@ -115,22 +117,29 @@ export function TodoList({ entries, renderRow, renderHeader, onShowOlder, reveal
   const drawn = entries.slice(win.start, win.end);
   prefetch(rowIdsIn(entries, win.start, win.end));
   return (
-    <div className="todos-list" ref={scroller} role="treegrid" aria-label="Todos" aria-rowcount={entries.length} data-drop="todos.list">
-      <div style={{ height: `${win.before}px` }} aria-hidden="true" />
+    <div
+      className="todos-list"
+      ref={scroller}
+      role="treegrid"
+      aria-label="Todos"
+      aria-rowcount={entries.length}
+      data-drop="todos.list"
+    >
+      <div style={{ height: `${String(win.before)}px` }} aria-hidden="true" />
       {drawn.map((entry) => (
         <div key={entry.key} data-entry={entry.key} className={`todos-entry ${entry.kind}`} {...dropAttributes(entry)}>
-          {entry.kind === 'row'
-            ? renderRow(entry.id)
-            : entry.kind === 'header'
-              ? renderHeader(entry.group, entry.collapsed)
-              : (
-                  <button type="button" className="todos-older" onClick={onShowOlder}>
-                    Show older
-                  </button>
-                )}
+          {entry.kind === 'row' ? (
+            renderRow(entry.id)
+          ) : entry.kind === 'header' ? (
+            renderHeader(entry.group, entry.collapsed)
+          ) : (
+            <button type="button" className="todos-older" onClick={onShowOlder}>
+              Show older
+            </button>
+          )}
         </div>
       ))}
-      <div style={{ height: `${win.after}px` }} aria-hidden="true" />
+      <div style={{ height: `${String(win.after)}px` }} aria-hidden="true" />
     </div>
   );
 }

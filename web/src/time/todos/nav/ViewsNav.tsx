@@ -100,7 +100,6 @@ function NewProjectField({
     <div className="todos-nav-new">
       <input
         // The field exists only while the owner asked for it, so it takes focus at once.
-        // eslint-disable-next-line jsx-a11y/no-autofocus
         autoFocus
         aria-label="Project name"
         placeholder="Project name"
@@ -202,7 +201,7 @@ export function ViewsNav(props: ViewsNavProps) {
       ref={root}
       className={`todos-nav ${mode}`}
       aria-label="Views"
-      style={{ width: `${width}px` }}
+      style={{ width: `${String(width)}px` }}
       onKeyDown={onKeyDown}
       data-todos-nav=""
     >
