@@ -14,11 +14,11 @@ const { openWorkspace, shots } = suite;
 
 /** A todo's draggable line by its text. */
 const line = (page: Page, text: string): Locator =>
-  page.locator('[data-drag-id]').filter({ has: page.locator(`[data-todo-id][aria-label="${text}"]`) });
+  page.locator('[data-drag-id]').filter({ has: page.locator(`[data-todo][aria-label^="${text}"]`) });
 /** The texts of a group's todos, in order, by the group's key. */
 const groupTexts = (page: Page, key: string): Promise<string[]> =>
   page
-    .locator(`[data-drag-id][data-drop-group="${key}"] [data-todo-id]`)
+    .locator(`[data-drag-id][data-drop-group="${key}"] [data-todo]`)
     .evaluateAll((rows) => rows.map((row) => row.getAttribute('aria-label') ?? ''));
 const header = (page: Page, label: string): Locator =>
   page.locator('[data-drop-anchor]').filter({ has: page.getByText(label, { exact: true }) });
@@ -139,9 +139,11 @@ describe('dragging onto the board and the navigation', () => {
     await dragTo(page, line(page, 'Buy milk'), box.x + box.width / 2, box.y + 60);
     await expect.poll(() => tag(page).textContent()).toBe('Move to Doing');
     await page.mouse.up();
-    await expect.poll(() => groupTexts(page, 'doing')).toEqual(['Buy milk']);
+    // A card's label starts with its text and goes on with its details.
+    const named = async (key: string) => (await groupTexts(page, key)).map((label) => label.startsWith('Buy milk'));
+    await expect.poll(() => named('doing')).toEqual([true]);
     await page.keyboard.press('Control+z');
-    await expect.poll(() => groupTexts(page, 'todo')).toContain('Buy milk');
+    await expect.poll(() => named('todo')).toContain(true);
     expect(await groupTexts(page, 'doing')).toEqual([]);
   });
 
@@ -166,7 +168,7 @@ describe('dragging onto the board and the navigation', () => {
 describe('Move to… from the keyboard', () => {
   test('m on a row lists the targets and moves the todo to the picked day; undo takes it back', async () => {
     const page = await openDayList();
-    await line(page, 'Call roofer').locator('[data-todo-id]').focus();
+    await line(page, 'Call roofer').locator('[data-todo]').focus();
     await page.keyboard.press('m');
     const menu = page.getByRole('menu', { name: 'Move Call roofer to…' });
     await menu.waitFor();
