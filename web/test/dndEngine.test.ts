@@ -193,6 +193,15 @@ describe('the drag engine', () => {
     drag(row(page, 'c'), [[10, 30]]);
     expect(page.engine.state()).toMatchObject({ ids: ['c'], what: 'Todo c' });
     expect(spoken).toEqual(['Picked up Todo c', 'Move to day:2026-12-16']);
+    pointer('pointermove', window, 10, 110);
+    pointer('pointermove', window, 10, 112);
+    pointer('pointermove', window, 10, 30);
+    expect(spoken).toEqual([
+      'Picked up Todo c',
+      'Move to day:2026-12-16',
+      'This group takes no drops',
+      'Move to day:2026-12-16',
+    ]);
   });
 
   test('a drop on a refusing target changes nothing, shows the refusal and flies back', async () => {

@@ -374,10 +374,15 @@ export class DragEngine {
       else if (mouseGoesLive(p.press, point)) this.goLive(point);
       return;
     }
-    p.frame ??= this.win().requestAnimationFrame(() => {
+    if (p.frame !== null) return;
+    const once = { ran: false };
+    const frame = this.win().requestAnimationFrame(() => {
+      once.ran = true;
       p.frame = null;
       if (this.pressed === p) this.process(p, p.latest);
     });
+    // A frame that ran at once (a test's clock) leaves nothing pending.
+    if (!once.ran) p.frame = frame;
   };
 
   private goLive(point: Point): void {
@@ -469,7 +474,8 @@ export class DragEngine {
     const state = this.host.state();
     const refusal = target.can(p.ids, position, state) ?? '';
     const label = refusal === '' ? target.label(p.ids, position, state) : '';
-    const changed = p.dropElement !== dropElement;
+    // A list may be one drop element over several groups: a new key is a new place too.
+    const changed = p.dropElement !== dropElement || p.position?.key !== position.key;
     this.markOver(p, dropElement, refusal);
     p.target = target;
     p.position = position;
