@@ -4,5 +4,7 @@
 import { notesFeature } from './documents/notes/feature.ts';
 import type { Feature } from './shell/registry.ts';
 import { remindersFeature } from './time/reminders/feature.ts';
+import { todosFeature } from './time/todos/feature.ts';
+import { whenFeature } from './time/when/feature.ts';
 
-export const features: readonly Feature[] = [notesFeature, remindersFeature];
+export const features: readonly Feature[] = [notesFeature, todosFeature, remindersFeature, whenFeature];

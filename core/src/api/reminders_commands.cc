@@ -6,6 +6,8 @@
 #include "folian/records/ids.h"
 #include "folian/records/indexes.h"
 #include "folian/records/model.h"
+#include "folian/time/dates.h"
+#include "time/reminder_rows.h"
 #include "time/reminders.h"
 
 namespace folian::api {
@@ -91,11 +93,55 @@ Result<Answer> snoozeUntilCmd(const Value& req, SessionState&) {
   return Answer(valueOf(Value(*until)));
 }
 
-// {"cmd":"reminders.snoozeChoices"} → the banner's choices: [{"key","label"}…].
-Result<Answer> snoozeChoicesCmd(const Value&, SessionState&) {
+// {"cmd":"reminders.snoozeChoices","for":"todo"?} → the banner's choices, or
+// with "for":"todo" those of a todo's and a record reminder's Snooze menu:
+// [{"key","label"}…].
+Result<Answer> snoozeChoicesCmd(const Value& req, SessionState&) {
   json::Array out;
-  for (const time::SnoozeChoice& c : time::bannerSnoozeChoices())
-    out.push_back(Value::object({{"key", Value(c.key)}, {"label", Value(c.label)}}));
+  const Value* set = req.find("for");
+  if (set && !(set->isString() && set->asString() == "todo")) return fieldError("for", "“todo” or absent");
+  if (set) {
+    for (const time::TodoSnoozeChoice& c : time::todoSnoozeChoices())
+      out.push_back(Value::object({{"key", Value(c.key)}, {"label", Value(c.label)}}));
+  } else {
+    for (const time::SnoozeChoice& c : time::bannerSnoozeChoices())
+      out.push_back(Value::object({{"key", Value(c.key)}, {"label", Value(c.label)}}));
+  }
+  return Answer(valueOf(Value(std::move(out))));
+}
+
+// {"cmd":"reminders.snoozeOnDay","day":D,"now":S} → the moment a day picked
+// in "Snooze until" puts a reminder off to.
+Result<Answer> snoozeOnDayCmd(const Value& req, SessionState&) {
+  Args args(req);
+  auto day = args.string("day");
+  if (!day) return day.error();
+  if (!time::isDay(*day)) return fieldError("day", "a day (YYYY-MM-DD)");
+  auto now = momentField(args, "now");
+  if (!now) return now.error();
+  return Answer(valueOf(Value(*time::snoozeOnDay(*day, *now))));
+}
+
+// {"cmd":"reminders.rows","id":I,"now":S} → the record's unhandled reminders
+// as its page lists them: [{"key","title","state","text","moment"}…];
+// not-found when no remindable record has the id.
+Result<Answer> rowsCmd(const Value& req, SessionState& session) {
+  Args args(req);
+  auto id = args.string("id");
+  if (!id) return id.error();
+  auto now = momentField(args, "now");
+  if (!now) return now.error();
+  if (!session.loaded()) return notLoaded();
+  const records::Record* owner = session.state->getRecord(*id);
+  if (!owner || !time::remindable(*owner))
+    return OpError{ErrorCode::notFound, "Record not found", std::string("id"), std::nullopt};
+  json::Array out;
+  for (const time::ReminderRow& row : time::reminderRows(*owner, *now))
+    out.push_back(Value::object({{"key", row.key},
+                                 {"title", row.title},
+                                 {"state", row.state},
+                                 {"text", row.text},
+                                 {"moment", row.moment ? Value(*row.moment) : Value()}}));
   return Answer(valueOf(Value(std::move(out))));
 }
 
@@ -107,6 +153,8 @@ void addRemindersCommands(CommandTable& t) {
   t.push_back({"reminders.announcement", announcementCmd});
   t.push_back({"reminders.snoozeUntil", snoozeUntilCmd});
   t.push_back({"reminders.snoozeChoices", snoozeChoicesCmd});
+  t.push_back({"reminders.snoozeOnDay", snoozeOnDayCmd});
+  t.push_back({"reminders.rows", rowsCmd});
 }
 
 }  // namespace folian::api

@@ -14,7 +14,9 @@
 #include "folian/time/month_grid.h"
 #include "folian/time/presets.h"
 #include "folian/time/quick.h"
+#include "folian/time/todos.h"
 #include "folian/time/when.h"
+#include "time/reminders.h"
 
 namespace folian::api {
 namespace {
@@ -296,6 +298,17 @@ const std::vector<std::pair<std::string_view, DateFn>>& dateFunctions() {
          auto today = a.string(2);
          if (!today) return today.error();
          return reminderOrNull(itemReminderFromChoice(*key, whenFromJson(*w), *today));
+       }},
+      {"whenReminderAt",
+       [](const FnArgs& a) -> Result<Value> {
+         auto w = a.object(0);
+         if (!w) return w.error();
+         When when = whenFromJson(*w);
+         if (!when.reminder) return Value();
+         if (when.reminder->at)
+           return parseStamp(*when.reminder->at) ? Value(fullStamp(*when.reminder->at)) : Value();
+         if (!when.day) return Value();
+         return orNull(dayTimePlus(*when.day, when.time ? *when.time : "09:00", when.reminder->offset));
        }},
       {"reminderPresets",
        [](const FnArgs& a) -> Result<Value> {

@@ -20,6 +20,7 @@
 #include "folian/unicode.h"
 #include "records/schema.h"
 #include "time/reminders.h"
+#include "time/replan.h"
 
 namespace folian::time {
 namespace {
@@ -209,70 +210,6 @@ Result<Record> createTodo(OpContext& ctx, const TodoView& v, const Changed& chan
   auto fields = todoPatch(base, v, changed);
   if (!fields) return fields.error();
   return ctx.create(withFields(base, *fields));
-}
-
-// ---- reminders when a todo is re-planned ----
-
-struct Replan {
-  std::string result = "none";  // none, kept, moved, stays, removed
-  TodoView merged;               // the view with the patch applied
-  Changed changed;
-  std::optional<std::string> at;
-  std::string suffix;
-};
-
-Replan reminderReplan(const TodoView& view, const std::optional<std::string>& day,
-                      const std::optional<std::string>& time, std::string_view now) {
-  Replan r;
-  r.merged = view;
-  std::string today(now.substr(0, 10));
-  std::string nowFull = fullStamp(now);
-  if (!view.reminder) return r;
-  auto removed = [&] {
-    r.result = "removed";
-    r.merged.reminder.reset();
-    r.merged.fired.reset();
-    r.merged.snoozed.reset();
-    r.changed = {"reminder", "fired", "snoozed"};
-    r.at.reset();
-    r.suffix = " · reminder removed";
-    return r;
-  };
-  auto settled = [&](const std::string& moment, bool moved) {
-    r.result = moved ? "moved" : "kept";
-    r.at = moment;
-    r.suffix = " · " + reminderPhrase(moment, day, today);
-    if (moved) {
-      r.merged.fired.reset();
-      r.merged.snoozed.reset();
-      r.changed.insert({"fired", "snoozed"});
-    }
-    return r;
-  };
-  if (!view.reminder->at) {
-    if (!day) return removed();
-    auto moment = dayTimePlus(*day, time ? *time : "09:00", view.reminder->offset);
-    if (!moment) return removed();
-    if (moment == todoReminderAt(view)) return settled(*moment, false);
-    if (*moment <= nowFull) return removed();
-    return settled(*moment, true);
-  }
-  std::string m = fullStamp(*view.reminder->at);
-  if (!day || !view.day || m.substr(0, 10) != *view.day) {
-    r.result = "stays";
-    r.at = m;
-    r.suffix = " · reminder stays " + weekdayDate(m.substr(0, 10), today).value_or(m.substr(0, 10)) + " " +
-               m.substr(11, 5);
-    return r;
-  }
-  std::int64_t shift = daysBetween(*view.day, *day).value_or(0) * 1440;
-  if (view.time && time) shift += static_cast<std::int64_t>(minutesOf(*time) - minutesOf(*view.time));
-  std::string shifted = addMinutes(m, shift).value_or(m);
-  if (shifted == m) return settled(m, false);
-  if (shifted <= nowFull) return removed();
-  r.merged.reminder = ReminderSpec{shifted, 0, std::nullopt};
-  r.changed.insert("reminder");
-  return settled(shifted, true);
 }
 
 // ---- completing and reopening ----

@@ -52,6 +52,17 @@ export function Markdown({ blocks, ...options }: MarkdownProps) {
   );
 }
 
+/** Inline nodes only (a todo's text, a card's title), in a span. */
+export function InlineMarkdown({ nodes, ...options }: MarkdownOptions & { nodes: readonly InlineNode[] }) {
+  return (
+    <Options.Provider value={options}>
+      <span className="md-inline">
+        <Inlines nodes={nodes} />
+      </span>
+    </Options.Provider>
+  );
+}
+
 function Blocks({ nodes }: { nodes: readonly BlockNode[] }) {
   return nodes.map((node, i) => <Block key={i} node={node} />);
 }

@@ -9,6 +9,7 @@
 import type { CoreClient } from '../core/client.ts';
 import type { LayerStack } from '../ui/layers.ts';
 import type { MenuStore } from '../ui/menuStore.ts';
+import type { PickerStore } from '../ui/pickerStore.ts';
 
 /** The unit the workspace's own entries are registered under. */
 export const BASE_UNIT = 'b1';
@@ -99,8 +100,8 @@ const DEFINITION_KIND: Readonly<Record<DefinitionTable, string>> = {
 
 /**
  * What a background service gets when the workspace starts once the vault is
- * open: the window, its core, the write layer, the overlays' menus and layer
- * stack, navigation, the clock and word of every change of the vault.
+ * open: the window, its core, the write layer, the overlays' menus, pickers
+ * and layer stack, navigation, the clock and word of every change of the vault.
  */
 export interface ServiceHost {
   readonly win: Window;
@@ -112,6 +113,8 @@ export interface ServiceHost {
     options?: { rule?: boolean; quiet?: boolean; onError?: (error: { message: string }) => void },
   ): Promise<unknown>;
   readonly menus: MenuStore;
+  /** The window's one open picker (popovers such as the When picker open through it). */
+  readonly pickers: PickerStore;
   readonly layers: LayerStack;
   go(hash: string): void;
   /** The wall time as a Stamp. */

@@ -422,6 +422,7 @@ export class WorkspaceSpace {
       core: this.core,
       dispatch: (op, args, options) => this.write.dispatch(op, args, options),
       menus: this.overlays.menus,
+      pickers: this.overlays.pickers,
       layers: this.overlays.layers,
       go: (hash) => void this.go(hash),
       now: () => iso(),

@@ -42,9 +42,11 @@ function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: 
   const ref = useRef<HTMLDivElement>(null);
   const phone = usePhone();
   const [initialQuery] = useState(() => store.takeQuery());
-  const [point] = useState(() => pickerPoint({ width: window.innerWidth, height: window.innerHeight }));
-  const placement = useFloating(ref, picker.anchor, point, !phone);
   const { request } = picker;
+  // Placement and outside presses as a feature's picker asks.
+  const own = request.kind === 'date' || request.kind === 'options' ? null : request;
+  const [point] = useState(() => own?.point ?? pickerPoint({ width: window.innerWidth, height: window.innerHeight }));
+  const placement = useFloating(ref, picker.anchor, point, !phone, own?.align);
   const close = () => {
     store.closePicker();
   };
@@ -57,6 +59,8 @@ function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: 
       const target = event.target;
       if (!(target instanceof Node) || standsBack()) return;
       if (ref.current?.contains(target) || picker.anchor?.contains(target)) return;
+      const keep = own?.keepOnPressIn;
+      if (keep !== undefined && target instanceof Element && target.closest(keep) !== null) return;
       store.closePicker(false);
     };
     document.addEventListener('pointerdown', onPointer, true);
@@ -64,7 +68,7 @@ function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: 
       unregister();
       document.removeEventListener('pointerdown', onPointer, true);
     };
-  }, [layers, store, picker.anchor]);
+  }, [layers, store, picker.anchor, own?.keepOnPressIn]);
 
   let content: ReactNode;
   if (request.kind === 'date') {
@@ -97,9 +101,10 @@ function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: 
   const box = (
     <div
       ref={ref}
-      className={`picker floating${request.kind === 'date' ? ' picker-wide' : ''}${phone ? ' bottom-sheet' : ''}`}
+      className={`picker floating${request.kind === 'date' || request.kind === 'when' ? ' picker-wide' : ''}${phone ? ' bottom-sheet' : ''}`}
       role="dialog"
       aria-label={request.label}
+      tabIndex={-1}
       style={style}
       onKeyDown={(event) => {
         if (event.key !== 'Escape' || standsBack()) return;

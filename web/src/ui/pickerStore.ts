@@ -5,11 +5,18 @@
 import type { ReactNode } from 'react';
 import type { DateRequest } from './DatePicker.tsx';
 import type { OptionsRequest } from './OptionsPicker.tsx';
+import type { Align, Point } from './placement.ts';
 
 /** Requests of the kinds whose contents their features bring. */
 export interface OtherPickerRequest {
-  kind: 'folder' | 'relation';
+  kind: 'folder' | 'relation' | 'when' | 'reminder';
   label?: string;
+  /** Where the picker goes without an anchor; the window's upper middle when absent. */
+  point?: Point;
+  /** Line the picker up with the anchor's right edge instead of its left. */
+  align?: Align;
+  /** Presses inside elements matching this selector leave the picker open. */
+  keepOnPressIn?: string;
   /** Draws the picker's contents when the host has no view of its own for the kind. */
   render?: (props: { initialQuery: string; close: () => void }) => ReactNode;
   [key: string]: unknown;

@@ -1,0 +1,371 @@
+// The When picker: one control for a todo's day, time, duration, reminder and
+// repeat rule. A typed text read by the core's quick-entry reader, the time
+// chip, the consequence line for the todo's reminder, the Day group with a
+// month calendar, and the Reminder group. Every change is handed on as a
+// clean When; the caller applies it.
+
+import {
+  useContext,
+  useEffect,
+  useId,
+  useLayoutEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type KeyboardEvent,
+} from 'react';
+import type { Day, Month, When } from '../../core/dateTypes.ts';
+import { WorkspaceContext } from '../../shell/workspaceContext.ts';
+import { addMonthsToMonth, monthOf, monthTitle, moveDay, WEEKDAY_NAMES, type Calendar } from '../../ui/calendar.ts';
+import { Icon } from '../../ui/Icon.tsx';
+import type { NowSnapshot } from '../nowStore.ts';
+import {
+  cleanWhen,
+  consequenceLine,
+  dayChoices,
+  readTyped,
+  reminderChoiceViews,
+  reminderHeading,
+  timeChip,
+  weekdayDates,
+  without,
+  type WhenCore,
+  type WhenMode,
+  type WhenTodo,
+} from './whenModel.ts';
+import './when.css';
+
+/** The core, the calendar's arithmetic and the shared clock the picker reads. */
+export interface WhenEnv {
+  core: WhenCore;
+  calendar: Calendar;
+  clock: { getSnapshot: () => NowSnapshot; subscribe: (listener: () => void) => () => void };
+}
+
+export interface WhenPickerProps {
+  when: When;
+  /** The todo whose reminder the consequence line speaks of. */
+  todo?: WhenTodo;
+  /** A popover's picker: the Reminder group only with a day or in reminder mode. */
+  compact?: boolean;
+  /** `reminder` starts on typing a reminder moment. */
+  mode?: WhenMode;
+  onChange: (when: When) => void;
+  /** Called after a change that finishes the picking (a day, or Enter on a typed When). */
+  onDone?: () => void;
+  /** Text typed before the field existed. */
+  initialText?: string;
+  /** Focus the text field on mounting. */
+  autoFocus?: boolean;
+  /** The workspace's core, calendar and clock when absent. */
+  env?: WhenEnv;
+}
+
+const PLACEHOLDER = 'fri 17:00, jutri, +7d, 1. 11.';
+const PLACEHOLDER_REMINDER = 'Remind at: fri 9:00, jutri 18:00';
+
+/** The picker's env: the one given, else the workspace's. */
+function useEnv(given: WhenEnv | undefined): WhenEnv {
+  const space = useContext(WorkspaceContext);
+  if (given !== undefined) return given;
+  if (space === null) throw new Error('WhenPicker: no env and not inside the workspace');
+  return { core: space.coreClient, calendar: space.calendar, clock: space.now };
+}
+
+export function WhenPicker(props: WhenPickerProps) {
+  const { when, todo, compact = false, onChange, onDone } = props;
+  const env = useEnv(props.env);
+  const { core, calendar } = env;
+  const { now, today } = useSyncExternalStore(env.clock.subscribe, env.clock.getSnapshot);
+  const [text, setText] = useState(props.initialText ?? '');
+  const [mode, setMode] = useState<WhenMode>(props.mode ?? 'when');
+  const [preview, setPreview] = useState<When | null>(null);
+  const [shown, setShown] = useState<Month>(monthOf(when.day ?? today));
+  const [focusDay, setFocusDay] = useState<Day>(when.day ?? today);
+  const gridFocus = useRef(false);
+  const gridRef = useRef<HTMLDivElement>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const headingId = useId();
+
+  useLayoutEffect(() => {
+    if (props.autoFocus === true) inputRef.current?.focus();
+    // Only on mounting.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    if (!gridFocus.current) return;
+    gridRef.current?.querySelector<HTMLElement>('[tabindex="0"]')?.focus();
+  }, [focusDay]);
+
+  const apply = (next: When, done: boolean) => {
+    onChange(cleanWhen(next));
+    if (done) onDone?.();
+  };
+
+  const typed = text.trim() === '' ? null : readTyped(core, text, when, mode, today);
+  const candidate = typed?.when ?? preview;
+  const line = todo === undefined || candidate === null ? null : consequenceLine(core, todo.id, when, candidate, now);
+  const reminderMode = mode === 'reminder';
+  const showReminders = !compact || reminderMode || when.day !== undefined;
+
+  const onFieldKey = (event: KeyboardEvent) => {
+    if (event.key === 'Enter' && !(event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      if (typed === null) return;
+      setText('');
+      apply(typed.when, !reminderMode);
+    } else if (event.key === 'Escape') {
+      // Clears what was typed and leaves a reminder mode entered with
+      // "Custom…"; otherwise Escape is the caller's (a popover closes).
+      const own = text !== '' || (reminderMode && props.mode !== 'reminder');
+      if (!own) return;
+      event.preventDefault();
+      event.stopPropagation();
+      setText('');
+      if (props.mode !== 'reminder') setMode('when');
+    }
+  };
+
+  const pickDay = (day: Day | null) => {
+    if (day !== null) setShown(monthOf(day));
+    apply(day === null ? without(when, 'day', 'time', 'duration') : { ...when, day }, true);
+  };
+
+  const previewDay = (day: Day | null) => {
+    setPreview(day === null ? without(when, 'day', 'time', 'duration') : { ...when, day });
+  };
+
+  const onGridKey = (event: KeyboardEvent) => {
+    const next = moveDay(calendar, focusDay, event.key, event.shiftKey);
+    if (next === null) return;
+    event.preventDefault();
+    gridFocus.current = true;
+    setFocusDay(next);
+    setShown(monthOf(next));
+    previewDay(next);
+  };
+
+  const shift = (months: number) => {
+    setShown(addMonthsToMonth(calendar, shown, months));
+    setFocusDay(calendar.addMonths(focusDay, months));
+  };
+
+  const chip = text === '' && when.time ? timeChip(core, when) : '';
+  const grid = reminderMode ? [] : calendar.monthGrid(shown);
+  const names = weekdayDates(core, grid, today);
+  const choices = reminderMode ? [] : dayChoices(core, today);
+  const reminders = showReminders ? reminderChoiceViews(core, when, today) : [];
+  const heading = showReminders ? reminderHeading(core, when, today) : '';
+
+  return (
+    <div className="when-picker" data-compact={compact ? '' : undefined}>
+      <input
+        ref={inputRef}
+        className="input"
+        type="text"
+        aria-label={reminderMode ? 'Remind at' : 'When'}
+        placeholder={reminderMode ? PLACEHOLDER_REMINDER : PLACEHOLDER}
+        value={text}
+        onChange={(e) => {
+          setText(e.target.value);
+        }}
+        onKeyDown={onFieldKey}
+      />
+      {text.trim() === '' ? null : (
+        <button
+          type="button"
+          className="picker-result when-result"
+          data-error={typed === null ? '' : undefined}
+          disabled={typed === null}
+          onClick={() => {
+            if (typed === null) return;
+            setText('');
+            apply(typed.when, !reminderMode);
+          }}
+        >
+          {typed?.label ?? 'Not a date'}
+        </button>
+      )}
+      {chip === '' ? null : (
+        <div className="when-chip">
+          <Icon name="clock" />
+          <span>{chip}</span>
+          <button
+            type="button"
+            className="tool"
+            aria-label="Remove the time"
+            data-tooltip="Remove the time"
+            onClick={() => {
+              apply(without(when, 'time', 'duration'), false);
+            }}
+          >
+            <Icon name="close" />
+          </button>
+        </div>
+      )}
+      <p className="when-line" aria-live="polite">
+        {line ?? ''}
+      </p>
+      {reminderMode ? null : (
+        <>
+          <div className="date-shortcuts" role="group" aria-label="Day">
+            {choices.map((choice) => (
+              <button
+                key={choice.label}
+                type="button"
+                className="picker-entry"
+                aria-pressed={(choice.day ?? null) === (when.day ?? null)}
+                onClick={() => {
+                  pickDay(choice.day);
+                }}
+                onPointerEnter={() => {
+                  previewDay(choice.day);
+                }}
+                onPointerLeave={() => {
+                  setPreview(null);
+                }}
+                onFocus={() => {
+                  previewDay(choice.day);
+                }}
+                onBlur={() => {
+                  setPreview(null);
+                }}
+              >
+                <span>{choice.label}</span>
+                <span className="picker-hint">{choice.hint}</span>
+              </button>
+            ))}
+          </div>
+          <div className="calendar-head">
+            <h2 className="calendar-title">{monthTitle(shown)}</h2>
+            <button
+              type="button"
+              className="tool"
+              aria-label="Previous month"
+              onClick={() => {
+                shift(-1);
+              }}
+            >
+              <Icon name="chevron-left" />
+            </button>
+            <button
+              type="button"
+              className="tool"
+              aria-label="Next month"
+              onClick={() => {
+                shift(1);
+              }}
+            >
+              <Icon name="chevron-right" />
+            </button>
+          </div>
+          <div
+            ref={gridRef}
+            className="day-grid"
+            role="grid"
+            aria-label={monthTitle(shown)}
+            onKeyDown={onGridKey}
+            onBlur={() => {
+              gridFocus.current = false;
+              setPreview(null);
+            }}
+          >
+            <div role="row" className="weekdays">
+              {WEEKDAY_NAMES.map((name) => (
+                <span key={name} role="columnheader">
+                  {name}
+                </span>
+              ))}
+            </div>
+            {[0, 1, 2, 3, 4, 5].map((week) => (
+              <div role="row" key={week}>
+                {grid.slice(week * 7, week * 7 + 7).map((day, weekday) => (
+                  <button
+                    key={day}
+                    type="button"
+                    role="gridcell"
+                    className="calendar-cell"
+                    aria-label={names[week * 7 + weekday]}
+                    aria-selected={day === when.day}
+                    data-outside={monthOf(day) === shown ? undefined : ''}
+                    data-today={day === today ? '' : undefined}
+                    data-picked={day === when.day ? '' : undefined}
+                    data-weekend={weekday >= 5 ? '' : undefined}
+                    tabIndex={day === focusDay ? 0 : -1}
+                    onClick={() => {
+                      pickDay(day);
+                    }}
+                    onPointerEnter={() => {
+                      previewDay(day);
+                    }}
+                    onPointerLeave={() => {
+                      setPreview(null);
+                    }}
+                  >
+                    {Number(day.slice(8, 10))}
+                  </button>
+                ))}
+              </div>
+            ))}
+          </div>
+        </>
+      )}
+      {showReminders ? (
+        <div className="when-reminders" role="group" aria-labelledby={headingId}>
+          <h2 className="when-heading" id={headingId}>
+            <Icon name="bell" />
+            <span>Reminder</span>
+            {heading === '' ? null : <span className="picker-hint">{heading}</span>}
+          </h2>
+          {reminders.map((choice) => (
+            <button
+              key={choice.key}
+              type="button"
+              className="picker-entry"
+              aria-pressed={choice.checked}
+              aria-disabled={choice.disabled === null ? undefined : true}
+              data-tooltip={choice.disabled ?? undefined}
+              onClick={() => {
+                if (choice.disabled !== null || choice.spec === null) return;
+                apply({ ...when, reminder: choice.spec }, false);
+              }}
+            >
+              <span>{choice.label}</span>
+              {choice.disabled === null ? (
+                choice.checked ? (
+                  <Icon name="check" />
+                ) : null
+              ) : (
+                <span className="picker-hint">{choice.disabled}</span>
+              )}
+            </button>
+          ))}
+          <button
+            type="button"
+            className="picker-entry"
+            aria-pressed={reminderMode}
+            onClick={() => {
+              setText('');
+              setMode('reminder');
+              inputRef.current?.focus();
+            }}
+          >
+            <span>Custom…</span>
+          </button>
+          {when.reminder === undefined ? null : (
+            <button
+              type="button"
+              className="picker-entry"
+              onClick={() => {
+                apply(without(when, 'reminder'), false);
+              }}
+            >
+              <span>No reminder</span>
+            </button>
+          )}
+        </div>
+      ) : null}
+    </div>
+  );
+}
