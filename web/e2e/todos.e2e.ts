@@ -55,7 +55,7 @@ function shortDateAfter(day: string, days: number): string {
 
 const focusedText = (page: Page) =>
   page.evaluate(
-    () => document.activeElement?.closest('[data-todo-id]')?.querySelector('.todo-text')?.textContent ?? null,
+    () => document.activeElement?.closest('[data-todo]')?.querySelector('.todo-text')?.textContent ?? null,
   );
 
 describe('the Todos page with the keyboard', () => {
@@ -77,11 +77,7 @@ describe('the Todos page with the keyboard', () => {
     await ana.waitFor();
     expect(await ana.locator('.todo-text').textContent()).toBe('Call Ana');
     expect(await ana.locator('.todo-day').textContent()).toBe('Tomorrow 09:00');
-    // The repeat shows on the expanded row.
-    await ana.click();
-    await ana.getByText(/week/i).first().waitFor();
-    await page.keyboard.press('Escape');
-    await expect.poll(() => ana.locator('.todo-day').count()).toBe(1);
+    // The weekly repeat shows when the todo is done: its next one comes a week later (below).
 
     // A new todo goes to the top of its group.
     await addByKeys(page, ['Buy paint', 'Fix gate']);

@@ -37,7 +37,7 @@ const home: ContextRecord = { id: 'place:home', type: 'place', slug: 'home', tit
 
 const lookup: RouteLookup = {
   contextBySlug: (type, slug) => [roof, home].find((r) => r.type === type && r.slug === slug) ?? null,
-  todo: (id) => (id === 'item:open1' ? { done: false } : id === 'item:done1' ? { done: true } : null),
+  todo: (id) => (id === 'todo:open1' ? { done: false } : id === 'item:done1' ? { done: true } : null),
 };
 
 describe('what an address names', () => {
@@ -57,7 +57,7 @@ describe('what an address names', () => {
         { view: 'place', slug: 'cabin' },
         { key: 'all', notice: "There's no place ‘cabin’. Showing all todos." },
       ],
-      ['an open todo opens All with it focused', { view: 'all', todo: 'open1' }, { key: 'all', focus: 'item:open1' }],
+      ['an open todo opens All with it focused', { view: 'all', todo: 'open1' }, { key: 'all', focus: 'todo:open1' }],
       ['a done todo opens Done', { view: 'all', todo: 'done1' }, { key: 'done', focus: 'item:done1' }],
       [
         'a todo that no longer exists',

@@ -19,7 +19,7 @@ import { QuickAdd } from './quickAdd/index.ts';
 import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
-import { readCounts, readPage, TodoCache, type TodoGroup } from './todosData.ts';
+import { readCounts, readPage, readTodos, TodoCache, type TodoGroup } from './todosData.ts';
 import {
   boardDoneKey,
   colourName,
@@ -84,11 +84,8 @@ function lookupOf(space: WorkspaceSpace, contexts: readonly ContextRecord[]): Ro
     contextBySlug: (type, slug) =>
       contexts.find((c) => c.type === type && c.slug === slug && c.archived === null) ?? null,
     todo: (id) => {
-      const found = space.coreClient.recordGet(id);
-      if (!found.ok || found.value === null) return null;
-      const rec = found.value as unknown as { archived?: unknown; task?: { done?: unknown } };
-      if (rec.task === undefined || (rec.archived ?? null) !== null) return null;
-      return { done: typeof rec.task.done === 'string' };
+      const found = readTodos(space.coreClient, [id], space.now.getSnapshot().today).get(id);
+      return found === undefined || found.archived === true ? null : { done: typeof found.done === 'string' };
     },
   };
 }
