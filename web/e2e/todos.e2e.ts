@@ -54,9 +54,7 @@ function shortDateAfter(day: string, days: number): string {
 }
 
 const focusedText = (page: Page) =>
-  page.evaluate(
-    () => document.activeElement?.closest('[data-todo]')?.querySelector('.todo-text')?.textContent ?? null,
-  );
+  page.evaluate(() => document.activeElement?.closest('[data-todo]')?.querySelector('.todo-text')?.textContent ?? null);
 
 describe('the Todos page with the keyboard', () => {
   test('quick add reads day, time and repeat; list and board; move down; a repeating todo goes on; each undone', async () => {

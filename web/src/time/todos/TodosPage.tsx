@@ -309,7 +309,7 @@ export default function TodosPage({ params, query }: PageProps) {
   useEffect(() => {
     if (!wantFocus.current || focused === null) return;
     const el = rowElement(rootRef.current, focused);
-    if (el !== null && el !== undefined) {
+    if (el !== null) {
       wantFocus.current = false;
       el.focus();
     }
