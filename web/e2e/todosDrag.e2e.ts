@@ -16,7 +16,7 @@ const { openWorkspace, shots } = suite;
 const line = (page: Page, text: string): Locator => page.locator('[data-drag-id]').filter({ hasText: text });
 /** The texts of a group's lines, in order, by the group's key. */
 const groupTexts = (page: Page, key: string): Promise<string[]> =>
-  page.locator(`[data-drag-id][data-drop-group="${key}"]`).allTextContents();
+  page.locator(`[data-drag-id][data-drop-group="${key}"] .todo-text`).allTextContents();
 const header = (page: Page, label: string): Locator =>
   page.locator('[data-drop-anchor]').filter({ has: page.getByText(label, { exact: true }) });
 const tag = (page: Page): Locator => page.locator('.dnd-tag');
@@ -123,7 +123,7 @@ describe('dragging todos in the list', () => {
 describe('Move to… from the keyboard', () => {
   test('m on a row lists the targets and moves the todo to the picked day; undo takes it back', async () => {
     const page = await openDayList();
-    await line(page, 'Call roofer').locator('[data-todo-id]').focus();
+    await line(page, 'Call roofer').locator('[data-todo]').focus();
     await page.keyboard.press('m');
     const menu = page.getByRole('menu', { name: 'Move Call roofer to…' });
     await menu.waitFor();
