@@ -86,6 +86,12 @@ describe('the Todos page with the keyboard', () => {
     await expect.poll(() => focusedText(page)).toBe('Fix gate');
     await page.keyboard.press('j');
     await expect.poll(() => focusedText(page)).toBe('Buy paint');
+    // w opens the When picker of the focused todo; Escape closes it and the page's keys work again.
+    await page.keyboard.press('w');
+    await page.getByRole('dialog', { name: 'When: Buy paint' }).waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('dialog', { name: 'When: Buy paint' }).count()).toBe(0);
+    await expect.poll(() => focusedText(page)).toBe('Buy paint');
 
     // 2 shows the board, 1 the list again; the choice is kept for the view.
     await page.keyboard.press('2');

@@ -15,6 +15,7 @@ import { boardColumnsOf, TodoBoard } from './board/TodoBoard.tsx';
 import { listEntriesOf, TodoList } from './list/TodoList.tsx';
 import { ColourDot, ViewIcon } from './nav/ViewIcon.tsx';
 import { ViewsNav } from './nav/ViewsNav.tsx';
+import { openWhenPopover } from '../when/whenPopover.ts';
 import { QuickAdd } from './quickAdd/index.ts';
 import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
@@ -509,6 +510,8 @@ export default function TodosPage({ params, query }: PageProps) {
       case 'toggle':
         toggle(id);
         return true;
+      case 'when':
+        return openWhenPopover(id, rowElement(rootRef.current, id));
       case 'move-to':
         openMoveTo(space, [id], rowElement(rootRef.current, id));
         return true;
