@@ -47,7 +47,7 @@ const focusedText = (page: Page) =>
 
 describe('a registered page', () => {
   test('shows in the rail and the pane, writes through the workspace, and the toast’s Undo takes it back', async () => {
-    const { page, errors } = await openWorkspace('#/todos');
+    const { page, errors } = await openWorkspace('#/time');
     const pane = page.getByRole('region', { name: 'First document pane' });
     await pane.getByRole('heading', { name: 'Probe' }).waitFor();
     const rail = page.getByRole('navigation', { name: 'Application tools' });
@@ -74,12 +74,12 @@ describe('a registered page', () => {
 
 describe('navigation with unsaved work', () => {
   test('a draft that cannot be saved keeps the page where it is and says so', async () => {
-    const { page, errors } = await openWorkspace('#/todos');
+    const { page, errors } = await openWorkspace('#/time');
     const pane = page.getByRole('region', { name: 'First document pane' });
     await pane.getByRole('button', { name: 'Keep an unsaved draft' }).click();
     await page.getByRole('navigation', { name: 'Application tools' }).getByRole('link', { name: 'Notes' }).click();
     await page.getByRole('status').filter({ hasText: 'An edit could not be saved. Return to your draft.' }).waitFor();
-    expect(await hashOf(page)).toBe('#/todos');
+    expect(await hashOf(page)).toBe('#/time');
     await pane.getByRole('button', { name: 'Keep an unsaved draft' }).waitFor();
     // The settings page waits for the same save: once its failure is told
     // in a toast of its own, the page is known to stay closed.
@@ -99,12 +99,12 @@ describe('navigation with unsaved work', () => {
 
 describe('sheets', () => {
   test('a sheet adds one history entry, a second replaces it, and Back closes it with focus back', async () => {
-    const { page, errors } = await openWorkspace('#/todos');
+    const { page, errors } = await openWorkspace('#/time');
     const opener = page.getByRole('button', { name: 'Open the probe sheet' });
     await opener.click();
     const sheet = page.getByRole('dialog', { name: 'Probe one' });
     await sheet.waitFor();
-    expect(await hashOf(page)).toBe('#/todos?sheet=probe%2Fone');
+    expect(await hashOf(page)).toBe('#/time?sheet=probe%2Fone');
     const length = await page.evaluate(() => history.length);
     // Focus moved to the sheet's first field.
     await expect.poll(() => page.evaluate(() => document.activeElement?.tagName)).toBe('INPUT');
@@ -132,7 +132,7 @@ describe('sheets', () => {
     expect(await page.evaluate(() => history.length)).toBe(length);
 
     await page.goBack();
-    await expect.poll(() => hashOf(page)).toBe('#/todos');
+    await expect.poll(() => hashOf(page)).toBe('#/time');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     await expect.poll(() => focusedText(page)).toBe('Open the probe sheet');
     expect(errors).toEqual([]);
@@ -140,19 +140,19 @@ describe('sheets', () => {
   });
 
   test('a kind nobody registered shows the placeholder; Escape closes it; a reload keeps an open sheet', async () => {
-    const { page, errors } = await openWorkspace('#/todos');
+    const { page, errors } = await openWorkspace('#/time');
     await page.getByRole('button', { name: 'Open a sheet nobody registered' }).click();
     const placeholder = page.getByRole('dialog', { name: 'Travel plan' });
     await placeholder.getByText('This sheet arrives with its unit.').waitFor();
     await page.keyboard.press('Escape');
     await expect.poll(() => placeholder.count()).toBe(0);
-    expect(await hashOf(page)).toBe('#/todos');
+    expect(await hashOf(page)).toBe('#/time');
 
-    await page.goto(`${url}#/todos?sheet=probe/one`);
+    await page.goto(`${url}#/time?sheet=probe/one`);
     await page.getByRole('dialog', { name: 'Probe one' }).waitFor();
     // Closing a sheet the page arrived with drops it in place.
     await page.getByRole('dialog', { name: 'Probe one' }).getByRole('button', { name: 'Close' }).click();
-    await expect.poll(() => hashOf(page)).toBe('#/todos');
+    await expect.poll(() => hashOf(page)).toBe('#/time');
     expect(errors).toEqual([]);
     await page.close();
   });

@@ -54,9 +54,7 @@ function shortDateAfter(day: string, days: number): string {
 }
 
 const focusedText = (page: Page) =>
-  page.evaluate(
-    () => document.activeElement?.closest('[data-todo-id]')?.querySelector('.todo-text')?.textContent ?? null,
-  );
+  page.evaluate(() => document.activeElement?.closest('[data-todo]')?.querySelector('.todo-text')?.textContent ?? null);
 
 describe('the Todos page with the keyboard', () => {
   test('quick add reads day, time and repeat; list and board; move down; a repeating todo goes on; each undone', async () => {
@@ -77,11 +75,7 @@ describe('the Todos page with the keyboard', () => {
     await ana.waitFor();
     expect(await ana.locator('.todo-text').textContent()).toBe('Call Ana');
     expect(await ana.locator('.todo-day').textContent()).toBe('Tomorrow 09:00');
-    // The repeat shows on the expanded row.
-    await ana.click();
-    await ana.getByText(/week/i).first().waitFor();
-    await page.keyboard.press('Escape');
-    await expect.poll(() => ana.locator('.todo-day').count()).toBe(1);
+    // The weekly repeat shows when the todo is done: its next one comes a week later (below).
 
     // A new todo goes to the top of its group.
     await addByKeys(page, ['Buy paint', 'Fix gate']);
@@ -91,6 +85,12 @@ describe('the Todos page with the keyboard', () => {
     await page.keyboard.press('j');
     await expect.poll(() => focusedText(page)).toBe('Fix gate');
     await page.keyboard.press('j');
+    await expect.poll(() => focusedText(page)).toBe('Buy paint');
+    // w opens the When picker of the focused todo; Escape closes it and the page's keys work again.
+    await page.keyboard.press('w');
+    await page.getByRole('dialog', { name: 'When: Buy paint' }).waitFor();
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('dialog', { name: 'When: Buy paint' }).count()).toBe(0);
     await expect.poll(() => focusedText(page)).toBe('Buy paint');
 
     // 2 shows the board, 1 the list again; the choice is kept for the view.

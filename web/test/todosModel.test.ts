@@ -8,7 +8,7 @@ import { boardColumnsOf } from '../src/time/todos/board/TodoBoard.tsx';
 import { listEntriesOf } from '../src/time/todos/list/TodoList.tsx';
 import { topsOf, windowOf } from '../src/time/todos/list/virtual.ts';
 import { pageKeyOf, rowKeyOf, type KeyPress } from '../src/time/todos/pageKeys.ts';
-import type { TodoGroup } from '../src/time/todos/todosData.ts';
+import { TodoCache, type TodoGroup } from '../src/time/todos/todosData.ts';
 import {
   contextView,
   emptyStateOf,
@@ -37,7 +37,7 @@ const home: ContextRecord = { id: 'place:home', type: 'place', slug: 'home', tit
 
 const lookup: RouteLookup = {
   contextBySlug: (type, slug) => [roof, home].find((r) => r.type === type && r.slug === slug) ?? null,
-  todo: (id) => (id === 'item:open1' ? { done: false } : id === 'item:done1' ? { done: true } : null),
+  todo: (id) => (id === 'todo:open1' ? { done: false } : id === 'item:done1' ? { done: true } : null),
 };
 
 describe('what an address names', () => {
@@ -57,7 +57,7 @@ describe('what an address names', () => {
         { view: 'place', slug: 'cabin' },
         { key: 'all', notice: "There's no place ‘cabin’. Showing all todos." },
       ],
-      ['an open todo opens All with it focused', { view: 'all', todo: 'open1' }, { key: 'all', focus: 'item:open1' }],
+      ['an open todo opens All with it focused', { view: 'all', todo: 'open1' }, { key: 'all', focus: 'todo:open1' }],
       ['a done todo opens Done', { view: 'all', todo: 'done1' }, { key: 'done', focus: 'item:done1' }],
       [
         'a todo that no longer exists',
@@ -331,5 +331,59 @@ describe('board columns', () => {
       ['waiting', 'Waiting', []],
       ['done', 'Done', []],
     ]);
+  });
+});
+
+describe('the todos read for drawn rows', () => {
+  /** A core stand-in answering `todos.views` from a table it can be told to change; counts the calls. */
+  function fakeCore(todos: Map<string, Record<string, unknown>>) {
+    const calls: string[][] = [];
+    const core = {
+      call: (request: object) => {
+        const { ids } = request as { ids: string[] };
+        calls.push(ids);
+        // Each answer is read anew, as the core's JSON is.
+        return { ok: true, values: ids.map((id) => structuredClone(todos.get(id) ?? null)) } as never;
+      },
+    };
+    return { core, calls };
+  }
+
+  test('a todo unchanged by a new state keeps its object, so its memoised row is not drawn again', () => {
+    const table = new Map<string, Record<string, unknown>>([
+      ['todo:a', { id: 'todo:a', text: 'Buy paint', updated: '2026-12-15T10:00:00' }],
+      ['todo:b', { id: 'todo:b', text: 'Fix gate', updated: '2026-12-15T10:00:00' }],
+    ]);
+    const { core, calls } = fakeCore(table);
+    const cache = new TodoCache(core);
+    const first = {};
+    cache.sync(first, '2026-12-15');
+    cache.prefetch(['todo:a', 'todo:b', 'todo:gone']);
+    const a = cache.get('todo:a');
+    const b = cache.get('todo:b');
+    expect(a?.text).toBe('Buy paint');
+    expect(cache.get('todo:gone')).toBeUndefined();
+    // Already read for this state: no second call.
+    cache.prefetch(['todo:a']);
+    expect(calls).toHaveLength(1);
+
+    table.set('todo:b', {
+      id: 'todo:b',
+      text: 'Fix gate',
+      done: '2026-12-15T10:05:00',
+      updated: '2026-12-15T10:05:00',
+    });
+    cache.sync({}, '2026-12-15');
+    cache.prefetch(['todo:a', 'todo:b']);
+    expect(calls).toHaveLength(2);
+    expect(cache.get('todo:a')).toBe(a);
+    expect(cache.get('todo:b')).not.toBe(b);
+    expect(cache.get('todo:b')?.done).toBe('2026-12-15T10:05:00');
+
+    // A new day reads every todo afresh: their labels depend on it.
+    cache.sync({}, '2026-12-16');
+    cache.prefetch(['todo:a']);
+    expect(cache.get('todo:a')).not.toBe(a);
+    expect(cache.get('todo:a')).toEqual(a);
   });
 });

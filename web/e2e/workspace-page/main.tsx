@@ -97,8 +97,8 @@ const probe: Feature = {
   name: 'Probe',
   icon: 'compass',
   register(registry) {
-    registry.navEntry({ key: 'probe', label: 'Probe', icon: 'compass', href: '#/todos', order: 20 });
-    registry.page('todos', () => Promise.resolve({ default: ProbePage }));
+    registry.navEntry({ key: 'probe', label: 'Probe', icon: 'compass', href: '#/time', order: 20 });
+    registry.page('time', () => Promise.resolve({ default: ProbePage }));
     registry.page('plan', () => {
       planLoads += 1;
       return planLoads === 1 ? Promise.reject(new Error('module gone')) : Promise.resolve({ default: PlanPage });

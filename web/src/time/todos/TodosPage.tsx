@@ -15,11 +15,12 @@ import { boardColumnsOf, TodoBoard } from './board/TodoBoard.tsx';
 import { listEntriesOf, TodoList } from './list/TodoList.tsx';
 import { ColourDot, ViewIcon } from './nav/ViewIcon.tsx';
 import { ViewsNav } from './nav/ViewsNav.tsx';
+import { openWhenPopover } from '../when/whenPopover.ts';
 import { QuickAdd } from './quickAdd/index.ts';
 import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
-import { readCounts, readPage, TodoCache, type TodoGroup } from './todosData.ts';
+import { readCounts, readPage, readTodos, TodoCache, type TodoGroup } from './todosData.ts';
 import {
   boardDoneKey,
   colourName,
@@ -84,11 +85,8 @@ function lookupOf(space: WorkspaceSpace, contexts: readonly ContextRecord[]): Ro
     contextBySlug: (type, slug) =>
       contexts.find((c) => c.type === type && c.slug === slug && c.archived === null) ?? null,
     todo: (id) => {
-      const found = space.coreClient.recordGet(id);
-      if (!found.ok || found.value === null) return null;
-      const rec = found.value as unknown as { archived?: unknown; task?: { done?: unknown } };
-      if (rec.task === undefined || (rec.archived ?? null) !== null) return null;
-      return { done: typeof rec.task.done === 'string' };
+      const found = readTodos(space.coreClient, [id], space.now.getSnapshot().today).get(id);
+      return found === undefined || found.archived === true ? null : { done: typeof found.done === 'string' };
     },
   };
 }
@@ -312,7 +310,7 @@ export default function TodosPage({ params, query }: PageProps) {
   useEffect(() => {
     if (!wantFocus.current || focused === null) return;
     const el = rowElement(rootRef.current, focused);
-    if (el !== null && el !== undefined) {
+    if (el !== null) {
       wantFocus.current = false;
       el.focus();
     }
@@ -512,6 +510,8 @@ export default function TodosPage({ params, query }: PageProps) {
       case 'toggle':
         toggle(id);
         return true;
+      case 'when':
+        return openWhenPopover(id, rowElement(rootRef.current, id));
       case 'move-to':
         openMoveTo(space, [id], rowElement(rootRef.current, id));
         return true;

@@ -162,7 +162,7 @@ export class TodoCache {
     for (const [id, todo] of readTodos(this.core, missing, this.today)) {
       const json = JSON.stringify(todo);
       const before = this.previous.get(id);
-      this.todos.set(id, before !== undefined && before.json === json ? before.todo : todo);
+      this.todos.set(id, before?.json === json ? before.todo : todo);
       this.json.set(id, json);
     }
   }

@@ -90,9 +90,9 @@ export function contextView(record: ContextRecord): TodosViewRef {
   };
 }
 
-/** The todo id an address segment names: the segment with the item prefix. */
-export function todoIdOf(segment: string): string {
-  return `item:${segment}`;
+/** The ids an address segment may name: a todo's id is its kind and the segment. */
+export function todoIdsOf(segment: string): string[] {
+  return [`todo:${segment}`, `item:${segment}`];
 }
 
 /** The view, focus and notice of the page's route parameters. */
@@ -105,10 +105,11 @@ export function resolveRoute(params: RouteParams, lookup: RouteLookup): Resolved
     return { view: contextView(found) };
   }
   if (params.todo !== undefined) {
-    const id = todoIdOf(params.todo);
-    const todo = lookup.todo(id);
-    if (todo === null) return { view: fixedView('all'), notice: TODO_GONE_NOTICE, replace: '#/todos' };
-    return { view: fixedView(todo.done ? 'done' : 'all'), focus: id };
+    for (const id of todoIdsOf(params.todo)) {
+      const todo = lookup.todo(id);
+      if (todo !== null) return { view: fixedView(todo.done ? 'done' : 'all'), focus: id };
+    }
+    return { view: fixedView('all'), notice: TODO_GONE_NOTICE, replace: '#/todos' };
   }
   return { view: fixedView((FIXED_VIEWS as readonly string[]).includes(view) ? (view as FixedView) : 'all') };
 }

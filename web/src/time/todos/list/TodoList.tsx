@@ -36,7 +36,8 @@ export function listEntriesOf(
     const shut = collapsed(group);
     out.push({ kind: 'header', key: `h:${group.key}`, group, collapsed: shut });
     if (shut) continue;
-    for (const id of group.ids) out.push({ kind: 'row', key: `r:${group.key}:${id}`, id, group: group.key });
+    // A todo is in one group of a view, so its id keys its row (no new key text per row and draw).
+    for (const id of group.ids) out.push({ kind: 'row', key: id, id, group: group.key });
   }
   if (hiddenOlder > 0) out.push({ kind: 'older', key: 'older', count: hiddenOlder });
   return out;
