@@ -358,6 +358,7 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
       data-active={active === true ? '' : undefined}
       data-todo={todo.id}
       tabIndex={active === false ? -1 : 0}
+      role="group"
       aria-label={todo.text}
       onClick={onClick}
       onKeyDown={onKeyDown}
