@@ -115,6 +115,20 @@ describe('quick add', () => {
   });
 });
 
+/** A place, a person and todos that show every mark of a row. */
+async function fixture(page: Page): Promise<void> {
+  const home = await run(page, 'page.create', { type: 'place', title: 'Home' });
+  const ana = await run(page, 'page.create', { type: 'person', title: 'Ana Novak' });
+  await run(page, 'todo.add', { text: 'Water the plants', fields: { day: '2026-03-04' } });
+  await run(page, 'todo.add', {
+    text: 'Review the **draft** report',
+    fields: { status: 'doing', context: home, deadline: '2026-03-09', people: [ana] },
+  });
+  await run(page, 'todo.add', { text: 'Book tickets tomorrow 10:00 remind 1h' });
+  const done = await run(page, 'todo.add', { text: 'Renew the passport' });
+  await run(page, 'todo.toggle', { id: done, at: '2026-03-05T07:50:00' });
+}
+
 describe('rows', () => {
   test('emptying an expanded row’s text and collapsing it keeps the old text', async () => {
     const { page, errors } = await open();
@@ -140,16 +154,8 @@ describe('rows', () => {
       ['phone', { width: 390, height: 844 }],
     ] as const) {
       const { page, errors } = await open(viewport);
-      const home = await run(page, 'page.create', { type: 'place', title: 'Home' });
-      const ana = await run(page, 'page.create', { type: 'person', title: 'Ana Novak' });
-      await run(page, 'todo.add', { text: 'Water the plants', fields: { day: '2026-03-04' } });
-      await run(page, 'todo.add', {
-        text: 'Review the **draft** report',
-        fields: { status: 'doing', context: home, deadline: '2026-03-09', people: [ana] },
-      });
-      await run(page, 'todo.add', { text: 'Book tickets tomorrow 10:00 remind 1h' });
-      const done = await run(page, 'todo.add', { text: 'Renew the passport' });
-      await run(page, 'todo.toggle', { id: done, at: '2026-03-05T07:50:00' });
+      // The browser context keeps the vault between pages: the fixture is made once.
+      if (label === 'desktop') await fixture(page);
       await rows(page).locator('.todo-row').nth(3).waitFor();
       for (const theme of ['light', 'dark']) {
         await page.evaluate((t) => {
