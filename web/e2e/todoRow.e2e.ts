@@ -148,6 +148,24 @@ describe('rows', () => {
     await page.close();
   });
 
+  test('on a phone, a swipe of 80 px to the right completes the todo and its click is swallowed', async () => {
+    const { page, errors } = await open({ width: 390, height: 844 });
+    const id = await run(page, 'todo.add', { text: 'Swipe me' });
+    const row = rows(page).locator(`[data-todo="${id}"]`);
+    const box = await row.locator('.todo-text').boundingBox();
+    if (box === null) throw new Error('the row has no box');
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + 10, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 50, y);
+    await page.mouse.move(box.x + 90, y);
+    await page.mouse.up();
+    await expect.poll(() => row.getAttribute('data-state')).toBe('done');
+    expect(await row.getByRole('textbox', { name: 'Todo' }).count()).toBe(0);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
   test('in both themes, at desktop and phone width', async () => {
     for (const [label, viewport] of [
       ['desktop', { width: 1200, height: 900 }],

@@ -15,7 +15,6 @@ import { QuickAdd } from '../../src/time/todos/quickAdd/QuickAdd.tsx';
 import { TodoCard } from '../../src/time/todos/row/TodoCard.tsx';
 import { TodoRow } from '../../src/time/todos/row/TodoRow.tsx';
 import { todoViewOf, useTodoEnv } from '../../src/time/todos/row/todoEnv.ts';
-import { SwipeRow } from '../../src/time/todos/swipe/SwipeRow.tsx';
 import { registerTodoSheet } from '../../src/time/todos/sheet/register.ts';
 
 export interface RowProbe {
@@ -45,13 +44,7 @@ function RowCheck() {
       <QuickAdd defaults={{ day: today }} />
       <section aria-label="Rows">
         {todos.map((todo) => (
-          <SwipeRow
-            key={todo.id}
-            right={() => void env.dispatch('todo.toggle', { id: todo.id, at: env.now() })}
-            left={() => undefined}
-          >
-            <TodoRow todo={todo} />
-          </SwipeRow>
+          <TodoRow key={todo.id} todo={todo} />
         ))}
       </section>
       <section aria-label="Cards" style={{ display: 'grid', gap: 8, maxWidth: 280 }}>

@@ -4,6 +4,7 @@
 
 import { memo, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { TodoIcon } from './TodoIcon.tsx';
+import { openRowMenu } from './rowMenu.ts';
 import { RowText } from './TodoRow.tsx';
 import { reminderLive, useTodoEnv } from './todoEnv.ts';
 import { useTodoFacts, type TodoFacts } from './todoFacts.ts';
@@ -17,7 +18,7 @@ export const CARD_PEOPLE = 3;
 
 export interface TodoCardProps {
   todo: TodoView;
-  /** Opens the card menu at the "More" button. */
+  /** Opens the card menu at the "More" button; the row's own menu when absent. */
   onMenu?: (todo: TodoView, anchor: HTMLElement) => void;
   /** While a selection exists: whether this card is in it, and how to toggle it. */
   selection?: { selected: boolean; toggle: () => void };
@@ -191,7 +192,12 @@ function TodoCardView({ todo, onMenu, selection, onOpen, active }: TodoCardProps
             tabIndex={-1}
             onClick={(event) => {
               event.stopPropagation();
-              onMenu?.(todo, event.currentTarget);
+              if (onMenu !== undefined) onMenu(todo, event.currentTarget);
+              else
+                openRowMenu(env, todo, facts.outside, event.currentTarget, () => {
+                  setDraft(todo.text);
+                  setEditing(true);
+                });
             }}
           >
             <TodoIcon name="more" />

@@ -18,7 +18,9 @@ import { InlineMarkdown } from '../../../documents/Markdown.tsx';
 import { modHeld } from '../../../ui/keys.ts';
 import type { Point } from '../../../ui/placement.ts';
 import { TodoIcon } from './TodoIcon.tsx';
-import { openRowMenu } from './rowMenu.ts';
+import { openRowMenu, openSnoozeMenu } from './rowMenu.ts';
+import { SwipeRow } from '../swipe/SwipeRow.tsx';
+import { usePhone } from '../../../ui/useFloating.ts';
 import { inField, moveRowFocus } from './rowFocus.ts';
 import { saveEditor, type EditorDraft } from './rowEditor.ts';
 import { reminderLive, useTodoEnv, type TodoEnv } from './todoEnv.ts';
@@ -41,6 +43,12 @@ export interface TodoRowProps {
   active?: boolean;
   /** Handles the context menu (right click, long press); the row's own menu when absent. */
   onMenu?: (todo: TodoView, at: HTMLElement | Point) => void;
+  /**
+   * On phones the row takes swipes: right toggles done, left opens the snooze
+   * menu, a long press the menu. False leaves the long press to the page (to
+   * drag by it); "off" turns swipes off altogether.
+   */
+  swipe?: boolean | 'off';
 }
 
 /** Runs `todo.toggle` at the interface's now; a completion first shows its check for 600 ms. */
@@ -265,7 +273,8 @@ function RowEditor({ todo, facts, env, today, onCollapse, draftRef }: EditorProp
   );
 }
 
-function TodoRowView({ todo, showContext = true, showStatus = true, active, onMenu }: TodoRowProps) {
+function TodoRowView({ todo, showContext = true, showStatus = true, active, onMenu, swipe = true }: TodoRowProps) {
+  const phone = usePhone();
   const { env, today, now, version } = useTodoEnv();
   const facts = useTodoFacts(env.core, todo, today, version);
   const { checked, toggle } = useCheck(env, todo);
@@ -350,7 +359,7 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
   };
 
   const state = rowState(todo, today, expanded);
-  return (
+  const rowElement = (
     <div
       ref={row}
       className="todo-row"
@@ -414,6 +423,22 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
         </button>
       </div>
     </div>
+  );
+  if (!phone || swipe === 'off' || expanded) return rowElement;
+  const menuAt = (at: Point) => {
+    if (onMenu !== undefined) onMenu(todo, at);
+    else openMenu(at);
+  };
+  return (
+    <SwipeRow
+      right={toggle}
+      left={() => {
+        if (row.current !== null) openSnoozeMenu(env, todo, row.current);
+      }}
+      {...(swipe ? { longPress: menuAt } : {})}
+    >
+      {rowElement}
+    </SwipeRow>
   );
 }
 
