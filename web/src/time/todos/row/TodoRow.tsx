@@ -17,15 +17,16 @@ import {
 import { InlineMarkdown } from '../../../documents/Markdown.tsx';
 import { modHeld } from '../../../ui/keys.ts';
 import type { Point } from '../../../ui/placement.ts';
+import { DateMarks } from './DateMarks.tsx';
 import { TodoIcon } from './TodoIcon.tsx';
 import { openRowMenu, openSnoozeMenu } from './rowMenu.ts';
 import { SwipeRow } from '../swipe/SwipeRow.tsx';
 import { usePhone } from '../../../ui/useFloating.ts';
 import { inField, moveRowFocus } from './rowFocus.ts';
 import { saveEditor, type EditorDraft } from './rowEditor.ts';
-import { reminderLive, useTodoEnv, type TodoEnv } from './todoEnv.ts';
+import { useTodoEnv, type TodoEnv } from './todoEnv.ts';
 import { useTodoFacts, type TodoFacts } from './todoFacts.ts';
-import { isOverdue, rowState, STATUS_LABELS, statusOf, type TodoView } from './todoView.ts';
+import { rowState, STATUS_LABELS, statusOf, type TodoView } from './todoView.ts';
 import './todoRow.css';
 
 const FieldStrip = lazy(() => import('./FieldStrip.tsx'));
@@ -135,23 +136,13 @@ function RowMeta({
           {context.short}
         </a>
       ) : null}
-      {labels.day !== '' ? (
-        <span className="todo-day" data-overdue={isOverdue(todo, today) ? '' : undefined}>
-          {labels.day}
-        </span>
-      ) : null}
-      {status !== 'done' && labels.reminderAt !== null ? (
-        <span className="todo-reminder" data-fired={reminderLive(todo, now) ? '' : undefined}>
-          <TodoIcon name="bell" />
-          {labels.reminderTime}
-        </span>
-      ) : null}
-      {labels.deadline !== '' ? (
-        <span className="todo-deadline">
-          <TodoIcon name="flag" />
-          {labels.deadline}
-        </span>
-      ) : null}
+      <DateMarks
+        todo={todo}
+        labels={labels}
+        reminder={status !== 'done' && labels.reminderAt !== null ? labels.reminderTime : ''}
+        today={today}
+        now={now}
+      />
       {todo.accept === false && todo.reminder !== undefined ? (
         <span className="todo-agent">by claude · reminder waits</span>
       ) : null}
