@@ -80,6 +80,8 @@ async function open(viewport = { width: 1200, height: 760 }): Promise<Opened> {
 const toast = (page: Page, text: string) => page.getByRole('status').getByText(text);
 
 async function shoot(page: Page, name: string): Promise<void> {
+  // Sheets rise and popovers fade in: shoot them once they have settled.
+  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => undefined))));
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
 }
 
