@@ -42,13 +42,11 @@ function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: 
   const ref = useRef<HTMLDivElement>(null);
   const phone = usePhone();
   const [initialQuery] = useState(() => store.takeQuery());
-  const [point] = useState(
-    () =>
-      (picker.request.kind === 'date' || picker.request.kind === 'options' ? undefined : picker.request.point) ??
-      pickerPoint({ width: window.innerWidth, height: window.innerHeight }),
-  );
-  const placement = useFloating(ref, picker.anchor, point, !phone);
   const { request } = picker;
+  // Placement and outside presses as a feature's picker asks.
+  const own = request.kind === 'date' || request.kind === 'options' ? null : request;
+  const [point] = useState(() => own?.point ?? pickerPoint({ width: window.innerWidth, height: window.innerHeight }));
+  const placement = useFloating(ref, picker.anchor, point, !phone, own?.align);
   const close = () => {
     store.closePicker();
   };
@@ -61,8 +59,7 @@ function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: 
       const target = event.target;
       if (!(target instanceof Node) || standsBack()) return;
       if (ref.current?.contains(target) || picker.anchor?.contains(target)) return;
-      const keep =
-        picker.request.kind === 'date' || picker.request.kind === 'options' ? undefined : picker.request.keepOnPressIn;
+      const keep = own?.keepOnPressIn;
       if (keep !== undefined && target instanceof Element && target.closest(keep) !== null) return;
       store.closePicker(false);
     };
@@ -71,7 +68,7 @@ function Picker({ picker, store, layers, dates, calendar, today, fold, kinds }: 
       unregister();
       document.removeEventListener('pointerdown', onPointer, true);
     };
-  }, [layers, store, picker.anchor, picker.request]);
+  }, [layers, store, picker.anchor, own?.keepOnPressIn]);
 
   let content: ReactNode;
   if (request.kind === 'date') {

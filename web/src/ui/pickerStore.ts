@@ -5,7 +5,7 @@
 import type { ReactNode } from 'react';
 import type { DateRequest } from './DatePicker.tsx';
 import type { OptionsRequest } from './OptionsPicker.tsx';
-import type { Point } from './placement.ts';
+import type { Align, Point } from './placement.ts';
 
 /** Requests of the kinds whose contents their features bring. */
 export interface OtherPickerRequest {
@@ -13,6 +13,8 @@ export interface OtherPickerRequest {
   label?: string;
   /** Where the picker goes without an anchor; the window's upper middle when absent. */
   point?: Point;
+  /** Line the picker up with the anchor's right edge instead of its left. */
+  align?: Align;
   /** Presses inside elements matching this selector leave the picker open. */
   keepOnPressIn?: string;
   /** Draws the picker's contents when the host has no view of its own for the kind. */

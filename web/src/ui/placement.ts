@@ -31,14 +31,24 @@ function clamp(value: number, low: number, high: number): number {
   return Math.max(low, Math.min(value, high));
 }
 
+/** Which edge of its anchor a floating box lines up with. */
+export type Align = 'start' | 'end';
+
 /**
- * A menu's or picker's place: x at the anchor's left (or the point's x) kept
- * 8 px inside the window; below the anchor when it fits, else above when it
+ * A menu's or picker's place: x at the anchor's left (its right with `end`,
+ * or the point's x) kept 8 px inside the window; below the anchor when it fits, else above when it
  * fits, else in the larger of the two spaces with its height limited to it.
  * Without an anchor, y is the point's y kept inside the window.
  */
-export function placeFloating(box: Size, win: Size, anchor: Box | null, point: Point = { x: 0, y: 0 }): Placement {
-  const x = clamp(anchor?.left ?? point.x, EDGE, Math.max(EDGE, win.width - EDGE - box.width));
+export function placeFloating(
+  box: Size,
+  win: Size,
+  anchor: Box | null,
+  point: Point = { x: 0, y: 0 },
+  align: Align = 'start',
+): Placement {
+  const left = anchor === null ? point.x : align === 'end' ? anchor.right - box.width : anchor.left;
+  const x = clamp(left, EDGE, Math.max(EDGE, win.width - EDGE - box.width));
   if (anchor === null) {
     return {
       x,

@@ -2,13 +2,14 @@
 // on every resize of the box or the window and every scroll, once per frame.
 
 import { useLayoutEffect, useState, type RefObject } from 'react';
-import { placeFloating, type Placement, type Point } from './placement.ts';
+import { placeFloating, type Align, type Placement, type Point } from './placement.ts';
 
 export function useFloating(
   ref: RefObject<HTMLElement | null>,
   anchor: Element | null,
   point: Point | undefined,
   enabled = true,
+  align: Align = 'start',
 ): Placement | null {
   const [placement, setPlacement] = useState<Placement | null>(null);
 
@@ -25,6 +26,7 @@ export function useFloating(
         { width: window.innerWidth, height: window.innerHeight },
         anchor?.isConnected ? anchor.getBoundingClientRect() : null,
         point,
+        align,
       );
       setPlacement((last) =>
         last?.x === next.x && last.y === next.y && last.maxHeight === next.maxHeight ? last : next,
@@ -44,7 +46,7 @@ export function useFloating(
       window.removeEventListener('resize', schedule);
       window.removeEventListener('scroll', schedule, true);
     };
-  }, [ref, anchor, point, enabled]);
+  }, [ref, anchor, point, enabled, align]);
 
   return placement;
 }
