@@ -57,6 +57,15 @@ describe('placeFloating', () => {
     expect(placeFloating(box, WIN, anchor, point)).toEqual(expected);
   });
 
+  test('lined up with the anchor’s right edge, and kept 8 px inside the left edge', () => {
+    expect(placeFloating({ width: 280, height: 100 }, WIN, anchorAt(100, 130, 500), undefined, 'end')).toEqual({
+      x: 260,
+      y: 134,
+      maxHeight: 658,
+    });
+    expect(placeFloating({ width: 280, height: 100 }, WIN, anchorAt(100, 130, 20), undefined, 'end').x).toBe(8);
+  });
+
   test('a picker without an anchor opens centred on 320 px, a fifth of the way down', () => {
     expect(pickerPoint(WIN)).toEqual({ x: 340, y: 160 });
   });

@@ -15,6 +15,8 @@ import { WorkspaceContext } from '../src/shell/workspaceContext.ts';
 import type { WorkspaceSpace } from '../src/shell/workspaceSpace.ts';
 import ReminderPopover from '../src/time/when/ReminderPopover.tsx';
 import RemindersSection from '../src/time/when/RemindersSection.tsx';
+import WhenPopover from '../src/time/when/WhenPopover.tsx';
+import { coreCalendar } from '../src/time/calendar.ts';
 import { MenuStore } from '../src/ui/menuStore.ts';
 
 let core: CoreClient;
@@ -46,6 +48,7 @@ function workspace(now: string, dispatch: Dispatch, menus = new MenuStore()) {
     now: { subscribe: () => () => undefined, getSnapshot: () => snapshot },
     write: { dispatch },
     overlays: { menus },
+    calendar: coreCalendar(core),
   } as unknown as WorkspaceSpace;
   return (children: ReactNode) => <WorkspaceContext.Provider value={space}>{children}</WorkspaceContext.Provider>;
 }
@@ -198,5 +201,22 @@ describe('the Reminders section', () => {
     });
     expect(menus.current()?.options.label).toBe('Snooze');
     expect(menus.current()?.items.map((i) => i.label)).toEqual(['Tomorrow 09:00', 'Next week', 'Pick…']);
+  });
+});
+
+describe('the When popover', () => {
+  test('it closes at once for a todo that is gone, and on Mod+Enter', () => {
+    const wrap = workspace('2026-03-05T10:00:00', () => Promise.resolve({}));
+    const gone = vi.fn();
+    render(wrap(<WhenPopover id="item:nobody" mode="when" initialQuery="" close={gone} />));
+    expect(gone).toHaveBeenCalled();
+    cleanup();
+    const close = vi.fn();
+    render(wrap(<WhenPopover id="item:quiet" mode="when" initialQuery="fri" close={close} />));
+    const field = screen.getByRole('textbox', { name: 'When' });
+    expect((field as HTMLInputElement).value).toBe('fri');
+    expect(close).not.toHaveBeenCalled();
+    fireEvent.keyDown(field, { key: 'Enter', ctrlKey: true });
+    expect(close).toHaveBeenCalledTimes(1);
   });
 });

@@ -9,12 +9,14 @@ import { WhenPicker } from './WhenPicker.tsx';
 
 interface Props {
   id: string;
+  /** Typed before the field existed: the start of the label. */
+  initialQuery?: string;
   close: () => void;
 }
 
 const LABEL_MAX = 80;
 
-export default function ReminderPopover({ id, close }: Props) {
+export default function ReminderPopover({ id, initialQuery = '', close }: Props) {
   const space = useWorkspace();
   const core = space.coreClient;
   const { now } = useSyncExternalStore(space.now.subscribe, space.now.getSnapshot);
@@ -28,7 +30,7 @@ export default function ReminderPopover({ id, close }: Props) {
       entries.findIndex((e) => e.key === 'tomorrow'),
     ),
   );
-  const [label, setLabel] = useState('');
+  const [label, setLabel] = useState(initialQuery.slice(0, LABEL_MAX));
   const [error, setError] = useState('');
   const [custom, setCustom] = useState(false);
   const running = useRef(false);

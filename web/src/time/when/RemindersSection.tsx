@@ -54,9 +54,11 @@ export default function RemindersSection({ record, clock = () => performance.now
     if (busy.current || t < quietUntil.current) return;
     busy.current = true;
     quietUntil.current = t + GUARD_MS;
+    // Set before the change lands: the section redraws as soon as it does.
+    if (leavingRow !== undefined) leaving.current = leavingRow;
     try {
       const done = await run();
-      if (done !== undefined && leavingRow !== undefined) leaving.current = leavingRow;
+      if (done === undefined) leaving.current = null;
     } finally {
       busy.current = false;
       quietUntil.current = clock() + GUARD_MS;
@@ -134,7 +136,7 @@ export default function RemindersSection({ record, clock = () => performance.now
         <button
           ref={addRef}
           type="button"
-          className="tool"
+          className="reminders-add"
           onClick={(event) => {
             addReminder(record.id, event.currentTarget);
           }}

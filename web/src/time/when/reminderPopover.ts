@@ -3,10 +3,9 @@
 // bar's "More" button (else at the window's upper middle). One popover at a
 // time: it replaces any open picker.
 
-import { createElement, lazy, Suspense } from 'react';
+import { createElement } from 'react';
 import { boundWhen } from './binding.ts';
-
-const ReminderPopover = lazy(() => import('./ReminderPopover.tsx'));
+import ReminderPopover from './ReminderPopover.tsx';
 
 /** The top bar's "More" button, which the popover hangs from without an anchor. */
 function topBarMore(doc: Document): HTMLElement | null {
@@ -21,10 +20,9 @@ export function addReminder(id: string, anchor: HTMLElement | null = null): bool
       kind: 'reminder',
       label: 'Add reminder',
       align: 'end',
-      render: ({ close }) => createElement(Suspense, { fallback: null }, createElement(ReminderPopover, { id, close })),
+      render: ({ initialQuery, close }) => createElement(ReminderPopover, { id, initialQuery, close }),
     },
     anchor ?? topBarMore(document),
-    { ownTyping: true },
   );
   return true;
 }

@@ -1,14 +1,13 @@
 // Opening the When popover for a todo: a dialog "When: " and the todo's text
 // on the picker layer, beside its anchor, at a point, or at the window's
-// upper middle. The picker itself loads on first use; what is typed before it
-// shows goes into its field.
+// upper middle. What is typed before its field has the focus goes into the
+// field, so its contents are drawn at once rather than loaded.
 
-import { createElement, lazy, Suspense } from 'react';
+import { createElement } from 'react';
 import type { Point } from '../../ui/placement.ts';
 import { boundWhen, todayOf } from './binding.ts';
 import { todoView, type WhenMode } from './whenModel.ts';
-
-const WhenPopover = lazy(() => import('./WhenPopover.tsx'));
+import WhenPopover from './WhenPopover.tsx';
 
 /** Where the popover goes without an anchor or a point: 180 px left of the middle, a fifth of the way down. */
 export function whenPopoverPoint(win: { innerWidth: number; innerHeight: number }): Point {
@@ -31,8 +30,7 @@ export function openWhenPopover(id: string, at: Element | Point | null = null, m
       label: `When: ${view.text}`,
       point,
       keepOnPressIn: '.menu, .toast-stack',
-      render: ({ initialQuery, close }) =>
-        createElement(Suspense, { fallback: null }, createElement(WhenPopover, { id, mode, initialQuery, close })),
+      render: ({ initialQuery, close }) => createElement(WhenPopover, { id, mode, initialQuery, close }),
     },
     anchor,
   );

@@ -3,11 +3,13 @@
 // while a selection exists. e edits the text in place; a click opens the todo.
 
 import { memo, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { DateMarks } from './DateMarks.tsx';
 import { TodoIcon } from './TodoIcon.tsx';
+import { openRowMenu } from './rowMenu.ts';
 import { RowText } from './TodoRow.tsx';
-import { reminderLive, useTodoEnv } from './todoEnv.ts';
+import { useTodoEnv } from './todoEnv.ts';
 import { useTodoFacts, type TodoFacts } from './todoFacts.ts';
-import { initialsOf, isOverdue, joinLabel, STATUS_LABELS, statusOf, type TodoView } from './todoView.ts';
+import { initialsOf, joinLabel, STATUS_LABELS, statusOf, type TodoView } from './todoView.ts';
 import './todoRow.css';
 
 /** How long a completed card flashes. */
@@ -17,7 +19,7 @@ export const CARD_PEOPLE = 3;
 
 export interface TodoCardProps {
   todo: TodoView;
-  /** Opens the card menu at the "More" button. */
+  /** Opens the card menu at the "More" button; the row's own menu when absent. */
   onMenu?: (todo: TodoView, anchor: HTMLElement) => void;
   /** While a selection exists: whether this card is in it, and how to toggle it. */
   selection?: { selected: boolean; toggle: () => void };
@@ -191,7 +193,12 @@ function TodoCardView({ todo, onMenu, selection, onOpen, active }: TodoCardProps
             tabIndex={-1}
             onClick={(event) => {
               event.stopPropagation();
-              onMenu?.(todo, event.currentTarget);
+              if (onMenu !== undefined) onMenu(todo, event.currentTarget);
+              else
+                openRowMenu(env, todo, facts.outside, event.currentTarget, () => {
+                  setDraft(todo.text);
+                  setEditing(true);
+                });
             }}
           >
             <TodoIcon name="more" />
@@ -206,23 +213,7 @@ function TodoCardView({ todo, onMenu, selection, onOpen, active }: TodoCardProps
               {context.short}
             </span>
           ) : null}
-          {labels.day !== '' ? (
-            <span className="todo-day" data-overdue={isOverdue(todo, today) ? '' : undefined}>
-              {labels.day}
-            </span>
-          ) : null}
-          {reminderText !== '' ? (
-            <span className="todo-reminder" data-fired={reminderLive(todo, now) ? '' : undefined}>
-              <TodoIcon name="bell" />
-              {reminderText}
-            </span>
-          ) : null}
-          {labels.deadline !== '' ? (
-            <span className="todo-deadline">
-              <TodoIcon name="flag" />
-              {labels.deadline}
-            </span>
-          ) : null}
+          <DateMarks todo={todo} labels={labels} reminder={reminderText} today={today} now={now} />
           {facts.hasNote ? (
             <span className="todo-note-mark">
               <TodoIcon name="note" />

@@ -17,13 +17,16 @@ import {
 import { InlineMarkdown } from '../../../documents/Markdown.tsx';
 import { modHeld } from '../../../ui/keys.ts';
 import type { Point } from '../../../ui/placement.ts';
+import { DateMarks } from './DateMarks.tsx';
 import { TodoIcon } from './TodoIcon.tsx';
-import { openRowMenu } from './rowMenu.ts';
+import { openRowMenu, openSnoozeMenu } from './rowMenu.ts';
+import { SwipeRow } from '../swipe/SwipeRow.tsx';
+import { usePhone } from '../../../ui/useFloating.ts';
 import { inField, moveRowFocus } from './rowFocus.ts';
 import { saveEditor, type EditorDraft } from './rowEditor.ts';
-import { reminderLive, useTodoEnv, type TodoEnv } from './todoEnv.ts';
+import { useTodoEnv, type TodoEnv } from './todoEnv.ts';
 import { useTodoFacts, type TodoFacts } from './todoFacts.ts';
-import { isOverdue, rowState, STATUS_LABELS, statusOf, type TodoView } from './todoView.ts';
+import { rowState, STATUS_LABELS, statusOf, type TodoView } from './todoView.ts';
 import './todoRow.css';
 
 const FieldStrip = lazy(() => import('./FieldStrip.tsx'));
@@ -41,6 +44,12 @@ export interface TodoRowProps {
   active?: boolean;
   /** Handles the context menu (right click, long press); the row's own menu when absent. */
   onMenu?: (todo: TodoView, at: HTMLElement | Point) => void;
+  /**
+   * On phones the row takes swipes: right toggles done, left opens the snooze
+   * menu, a long press the menu. False leaves the long press to the page (to
+   * drag by it); "off" turns swipes off altogether.
+   */
+  swipe?: boolean | 'off';
 }
 
 /** Runs `todo.toggle` at the interface's now; a completion first shows its check for 600 ms. */
@@ -127,23 +136,13 @@ function RowMeta({
           {context.short}
         </a>
       ) : null}
-      {labels.day !== '' ? (
-        <span className="todo-day" data-overdue={isOverdue(todo, today) ? '' : undefined}>
-          {labels.day}
-        </span>
-      ) : null}
-      {status !== 'done' && labels.reminderAt !== null ? (
-        <span className="todo-reminder" data-fired={reminderLive(todo, now) ? '' : undefined}>
-          <TodoIcon name="bell" />
-          {labels.reminderTime}
-        </span>
-      ) : null}
-      {labels.deadline !== '' ? (
-        <span className="todo-deadline">
-          <TodoIcon name="flag" />
-          {labels.deadline}
-        </span>
-      ) : null}
+      <DateMarks
+        todo={todo}
+        labels={labels}
+        reminder={status !== 'done' && labels.reminderAt !== null ? labels.reminderTime : ''}
+        today={today}
+        now={now}
+      />
       {todo.accept === false && todo.reminder !== undefined ? (
         <span className="todo-agent">by claude · reminder waits</span>
       ) : null}
@@ -265,7 +264,8 @@ function RowEditor({ todo, facts, env, today, onCollapse, draftRef }: EditorProp
   );
 }
 
-function TodoRowView({ todo, showContext = true, showStatus = true, active, onMenu }: TodoRowProps) {
+function TodoRowView({ todo, showContext = true, showStatus = true, active, onMenu, swipe = true }: TodoRowProps) {
+  const phone = usePhone();
   const { env, today, now, version } = useTodoEnv();
   const facts = useTodoFacts(env.core, todo, today, version);
   const { checked, toggle } = useCheck(env, todo);
@@ -350,7 +350,7 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
   };
 
   const state = rowState(todo, today, expanded);
-  return (
+  const rowElement = (
     <div
       ref={row}
       className="todo-row"
@@ -358,6 +358,7 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
       data-active={active === true ? '' : undefined}
       data-todo={todo.id}
       tabIndex={active === false ? -1 : 0}
+      role="group"
       aria-label={todo.text}
       onClick={onClick}
       onKeyDown={onKeyDown}
@@ -413,6 +414,22 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
         </button>
       </div>
     </div>
+  );
+  if (!phone || swipe === 'off' || expanded) return rowElement;
+  const menuAt = (at: Point) => {
+    if (onMenu !== undefined) onMenu(todo, at);
+    else openMenu(at);
+  };
+  return (
+    <SwipeRow
+      right={toggle}
+      left={() => {
+        if (row.current !== null) openSnoozeMenu(env, todo, row.current);
+      }}
+      {...(swipe ? { longPress: menuAt } : {})}
+    >
+      {rowElement}
+    </SwipeRow>
   );
 }
 

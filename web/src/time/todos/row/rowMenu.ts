@@ -56,6 +56,21 @@ export function rowMenuItems(input: RowMenuInput, actions: RowMenuActions): Menu
   return items;
 }
 
+/** The snooze choices alone, in a menu titled "Snooze" (a row's left swipe). */
+export function openSnoozeMenu(env: TodoEnv, todo: TodoView, at: HTMLElement | Point): void {
+  const choices = env.core.snoozeChoices();
+  const items: MenuItem[] = (choices.ok ? choices.value : []).map((choice) => ({
+    id: `snooze-${choice.key}`,
+    label: choice.label,
+    icon: 'clock',
+    run: () => {
+      const until = env.core.snoozeUntil(choice.key, env.now());
+      if (until.ok) void env.dispatch('todo.snooze', { id: todo.id, until: until.value });
+    },
+  }));
+  env.overlays.menus.openMenu(at, items, { label: 'Snooze' });
+}
+
 /** Opens the row menu at an element or a point, wired to the workspace. */
 export function openRowMenu(
   env: TodoEnv,
