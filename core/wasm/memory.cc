@@ -16,7 +16,8 @@ constexpr std::size_t kBulkFrom = 256;
 
 // no_builtin: the loops must not be turned back into calls of the functions
 // they implement.
-__attribute__((no_builtin)) void copyForward(unsigned char* d, const unsigned char* s, std::size_t n) {
+__attribute__((no_builtin)) void copyForward(unsigned char* d, const unsigned char* s,
+                                             std::size_t n) {
   for (; n >= 8; n -= 8, d += 8, s += 8) {
     std::uint64_t w;
     __builtin_memcpy(&w, s, 8);  // one unaligned load: a fixed size is never a call
@@ -29,7 +30,8 @@ __attribute__((no_builtin)) void copyForward(unsigned char* d, const unsigned ch
 
 extern "C" {
 
-__attribute__((no_builtin)) void* memcpy(void* __restrict dest, const void* __restrict src, std::size_t n) {
+__attribute__((no_builtin)) void* memcpy(void* __restrict dest, const void* __restrict src,
+                                         std::size_t n) {
   if (n >= kBulkFrom) return __builtin_memcpy(dest, src, n);
   copyForward(static_cast<unsigned char*>(dest), static_cast<const unsigned char*>(src), n);
   return dest;

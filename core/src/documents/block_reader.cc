@@ -314,7 +314,8 @@ class BlockReader {
   Value flatParagraph(const Lines& lines) {
     if (lines.size() == 1) {
       // One line is read where it stands, not copied first.
-      return Value::object({{"type", "p"}, {"c", Value(inlineOf(trimSpace(lines[0].text.substr(lines[0].lead))))}});
+      return Value::object(
+          {{"type", "p"}, {"c", Value(inlineOf(trimSpace(lines[0].text.substr(lines[0].lead))))}});
     }
     std::u16string joined;
     for (const Line& l : lines) {
