@@ -47,7 +47,7 @@ function report(result: VaultBenchResult): string {
     row('unlock', result.unlock, UNLOCK_TARGET),
     row('save', result.save, SAVE_TARGET),
     '  unlock: derive + parseEnvelope + openVault / derive + AES-GCM decrypt + JSON.parse',
-    '  save:   opPrepare + pendingDocumentBytes + saveDocument + opCommit / sealVault + one IndexedDB put',
+    '  save:   opPrepare + pendingDocumentView + saveDocument + opCommit / sealVault + one IndexedDB put',
     '',
     'steps (median of separate rounds)',
     ...stepLines('unlock, product', result.unlockSteps),

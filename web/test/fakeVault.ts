@@ -62,7 +62,9 @@ export function openWindow(vault: FakeVault, core: CoreClient, enabled: boolean)
     },
   };
 
-  const save: SaveFn = async (plaintext) => {
+  const save: SaveFn = async (view) => {
+    // A view of the core's memory, kept only as a copy.
+    const plaintext = view.slice();
     if (hold !== undefined) {
       const waiting = hold;
       hold = undefined;

@@ -129,27 +129,29 @@ function diskFull(db: IDBDatabase): IDBDatabase {
 }
 
 describe('the database', () => {
-  test('one per kind, schema version 1, one store with keys given on each write and no indexes', async () => {
+  test('one per kind, schema version 2, a store for the vault and one for its revision, keys given on each write, no indexes', async () => {
     expect(vaultDatabaseName('folian')).toBe('quarn-folian-v1');
     const kind = freshKind();
     const db = await openVaultStore(kind);
     expect(db.name).toBe(`quarn-${kind}-v1`);
-    expect(db.version).toBe(1);
-    expect([...db.objectStoreNames]).toEqual(['vault']);
-    const store = db.transaction('vault').objectStore('vault');
-    expect(store.keyPath).toBeNull();
-    expect(store.autoIncrement).toBe(false);
-    expect(store.indexNames).toHaveLength(0);
+    expect(db.version).toBe(2);
+    expect([...db.objectStoreNames]).toEqual(['revision', 'vault']);
+    for (const name of ['revision', 'vault']) {
+      const store = db.transaction(name).objectStore(name);
+      expect(store.keyPath).toBeNull();
+      expect(store.autoIncrement).toBe(false);
+      expect(store.indexNames).toHaveLength(0);
+    }
     db.close();
     // Opening again keeps what is there.
     const again = await openVaultStore(kind);
-    expect([...again.objectStoreNames]).toEqual(['vault']);
+    expect([...again.objectStoreNames]).toEqual(['revision', 'vault']);
     again.close();
   });
 
   test('a database left by a newer schema cannot be opened', async () => {
     const kind = freshKind();
-    const newer = await request(indexedDB.open(vaultDatabaseName(kind), 2));
+    const newer = await request(indexedDB.open(vaultDatabaseName(kind), 3));
     newer.close();
     await expect(openVaultStore(kind)).rejects.toThrow(new Error('Cannot open local storage'));
   });
@@ -255,6 +257,137 @@ describe('writing "current"', () => {
       ['readwrite', 'strict'],
       ['readwrite', 'strict'],
     ]);
+  });
+});
+
+/** The stored revision of "current", read around the code under test. */
+async function storedRevision(db: IDBDatabase): Promise<unknown> {
+  return request(db.transaction('revision', 'readonly').objectStore('revision').get('current'));
+}
+
+/** The connection, with every record read inside the code under test listed as [store, key]. */
+function watchReads(db: IDBDatabase): [IDBDatabase, [string, IDBValidKey][]] {
+  const reads: [string, IDBValidKey][] = [];
+  const bind = <T extends object>(target: T, override: (name: string | symbol) => unknown): T =>
+    new Proxy(target, {
+      get(inner, name) {
+        const replaced = override(name);
+        if (replaced !== undefined) return replaced;
+        const member: unknown = Reflect.get(inner, name, inner);
+        return typeof member === 'function' ? (member as () => unknown).bind(inner) : member;
+      },
+      set(inner, name, value) {
+        return Reflect.set(inner, name, value, inner);
+      },
+    });
+  const watched = bind(db, (name) =>
+    name !== 'transaction'
+      ? undefined
+      : (names: string | string[], mode?: IDBTransactionMode, options?: IDBTransactionOptions) => {
+          const tx = db.transaction(names, mode, options);
+          return bind(tx, (member) =>
+            member !== 'objectStore'
+              ? undefined
+              : (storeName: string) => {
+                  const store = tx.objectStore(storeName);
+                  return bind(store, (op) =>
+                    op !== 'get'
+                      ? undefined
+                      : (key: IDBValidKey) => {
+                          reads.push([storeName, key]);
+                          return store.get(key);
+                        },
+                  );
+                },
+          );
+        },
+  );
+  return [watched, reads];
+}
+
+describe('the revision beside "current"', () => {
+  test('every write raises it, and a vault without one starts from none', async () => {
+    const db = await openVaultStore(freshKind());
+    expect(await storedRevision(db)).toBeUndefined();
+    await writeCurrent(db, null, 'one', null);
+    expect(await storedRevision(db)).toBe(1);
+    await writeCurrent(db, 'one', 'two', null, 'none');
+    await setDeviceAccess(db, 'two', 'none'); // not a write of "current"
+    expect(await storedRevision(db)).toBe(2);
+    await expect(writeCurrent(db, 'one', 'three', null)).rejects.toThrow(new Error(CONFLICT));
+    expect(await storedRevision(db)).toBe(2);
+  });
+
+  test('over the text it last read or wrote, a window compares the revision and never reads the vault', async () => {
+    const kind = freshKind();
+    const [db, reads] = watchReads(await openVaultStore(kind));
+    await writeCurrent(db, null, 'one', null);
+    reads.length = 0;
+    await writeCurrent(db, 'one', 'two', null);
+    await setDeviceAccess(db, 'two', 'none');
+    expect(await readCurrent(db)).toBe('two');
+    await writeCurrent(db, 'two', 'three', null);
+    expect(reads).toEqual([
+      ['revision', 'current'],
+      ['revision', 'current'],
+      ['vault', 'current'],
+      ['revision', 'current'],
+      ['revision', 'current'],
+    ]);
+    // Another text than the one it knows is compared in full.
+    reads.length = 0;
+    await expect(writeCurrent(db, 'two', 'four', null)).rejects.toThrow(new Error(CONFLICT));
+    expect(reads).toEqual([
+      ['revision', 'current'],
+      ['vault', 'current'],
+    ]);
+  });
+
+  test('a window that read the same text as another is refused by the revision after the other saved', async () => {
+    const kind = freshKind();
+    const first = await openVaultStore(kind);
+    const second = await openVaultStore(kind);
+    await writeCurrent(first, null, 'one', null);
+    expect(await readCurrent(first)).toBe('one');
+    expect(await readCurrent(second)).toBe('one');
+    await writeCurrent(second, 'one', 'two', null);
+    await expect(writeCurrent(first, 'one', 'three', null)).rejects.toThrow(new Error(CONFLICT));
+    await expect(setDeviceAccess(first, 'one', 'none')).rejects.toThrow(new Error(ACCESS_CONFLICT));
+    expect(await contents(first)).toEqual(new Map([['current', 'two']]));
+  });
+
+  test('a vault stored by an earlier build (schema 1, no revision) opens and is saved over', async () => {
+    const kind = freshKind();
+    const earlier = indexedDB.open(vaultDatabaseName(kind), 1);
+    earlier.onupgradeneeded = () => earlier.result.createObjectStore('vault');
+    const old = await request(earlier);
+    await put(old, 'current', 'saved by an earlier build');
+    await put(old, 'device-access', { key: otherKey, salt: 'old' });
+    old.close();
+
+    const db = await openVaultStore(kind);
+    expect(await readCurrent(db)).toBe('saved by an earlier build');
+    await expect(writeCurrent(db, 'another text', 'lost', null)).rejects.toThrow(new Error(CONFLICT));
+    await writeCurrent(db, 'saved by an earlier build', 'saved by this build', null);
+    expect(await storedRevision(db)).toBe(1);
+    expect((await readDeviceAccess(db))?.salt).toBe('old');
+    expect(await readCurrent(db)).toBe('saved by this build');
+  });
+
+  test('a window of an earlier build holds the upgrade back, and once upgraded cannot open the vault', async () => {
+    const kind = freshKind();
+    const earlier = indexedDB.open(vaultDatabaseName(kind), 1);
+    earlier.onupgradeneeded = () => earlier.result.createObjectStore('vault');
+    const old = await request(earlier);
+    await put(old, 'current', 'one');
+    // The earlier build never closes on a version change: this build must not write beside it.
+    await expect(openVaultStore(kind)).rejects.toThrow(new Error('Close other app windows and try again'));
+    old.close();
+    const db = await openVaultStore(kind);
+    expect(db.version).toBe(2);
+    await writeCurrent(db, 'one', 'two', null);
+    await expect(request(indexedDB.open(vaultDatabaseName(kind), 1))).rejects.toMatchObject({ name: 'VersionError' });
+    expect(await readCurrent(db)).toBe('two');
   });
 });
 
@@ -385,6 +518,29 @@ describe('saving and loading', () => {
     await expect(saveDocument(window.state, encoder.encode('{}'))).rejects.toThrow(new Error('Vault is locked'));
     await expect(window.access.load()).rejects.toThrow(new Error('Vault is locked'));
     expect(await readCurrent(window.db)).toBeNull();
+  });
+
+  test('a save seals the prepared document from module memory, whatever the core does after it starts', async () => {
+    const kind = freshKind();
+    const window = await createVault(kind);
+    const prepared = window.core.opPrepare({
+      opId: 'tx-view',
+      op: 'proposal.create',
+      args: { id: 'proposal:view', line: { date: '2026-12-01', amount: 500 } },
+      at: '2026-12-15T10:00:00',
+      actor: { who: 'tamsel' },
+    });
+    expect(prepared.ok).toBe(true);
+    const expected = decoder.decode(window.core.pendingDocumentBytes() ?? new Uint8Array());
+    const saving = saveDocument(window.state, window.core.pendingDocumentView() ?? new Uint8Array());
+    // The next answers take the place of the viewed bytes before the save has finished.
+    window.core.opDiscard();
+    expect(window.core.docNew().ok).toBe(true);
+    await saving;
+
+    const reader = await openWindow(kind);
+    expect(await reader.access.load()).not.toBeNull();
+    expect(decoder.decode(documentBytes(reader.core))).toBe(expected);
   });
 
   test('a save over another window’s save is refused and changes nothing', async () => {

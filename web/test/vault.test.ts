@@ -49,10 +49,15 @@ describe('vault documents as bytes', () => {
     expect(prepared.ok).toBe(true);
     const pending = decoder.decode(core.pendingDocumentBytes() ?? new Uint8Array());
     expect(pending).toContain('"proposal:a"');
+    // The same bytes where they stand in module memory, for sealing without a copy.
+    const view = core.pendingDocumentView();
+    expect(decoder.decode(view ?? new Uint8Array())).toBe(pending);
+    expect(view?.buffer.byteLength).toBeGreaterThan(view?.byteLength ?? 0);
     expect(decoder.decode(core.documentBytes() ?? new Uint8Array())).toBe(before);
     expect(core.opCommit('tx1')).toEqual({ ok: true, value: { rev: 1 } });
     expect(decoder.decode(core.documentBytes() ?? new Uint8Array())).toBe(pending);
     expect(core.pendingDocumentBytes()).toBeNull();
+    expect(core.pendingDocumentView()).toBeNull();
   });
 
   test('operations report their refusals', async () => {

@@ -312,6 +312,11 @@ class BlockReader {
 
   // Lines joined with blanks as one paragraph: how content nested too deep is kept.
   Value flatParagraph(const Lines& lines) {
+    if (lines.size() == 1) {
+      // One line is read where it stands, not copied first.
+      return Value::object(
+          {{"type", "p"}, {"c", Value(inlineOf(trimSpace(lines[0].text.substr(lines[0].lead))))}});
+    }
     std::u16string joined;
     for (const Line& l : lines) {
       U16 t = trimSpace(l.text.substr(l.lead));
@@ -485,7 +490,8 @@ json::Array readBlocks(std::string_view text, const ReadOptions& options) {
   // CR LF and CR end lines as LF does; a text without CR is read where it is.
   std::u16string normal;
   U16 all = kept;
-  if (kept.find(u'\r') != U16::npos) {
+  // Looked for in the UTF-8 first, where the search takes many bytes at a step.
+  if (text.find('\r') != std::string_view::npos && kept.find(u'\r') != U16::npos) {
     normal.resize(kept.size());
     std::size_t n = 0;
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -501,7 +507,7 @@ json::Array readBlocks(std::string_view text, const ReadOptions& options) {
   }
   Lines lines;
   for (std::size_t start = 0, index = 0;; ++index) {
-    std::size_t nl = all.find(u'\n', start);
+    std::size_t nl = findUnit(all, u'\n', start);
     lines.emplace_back(all.substr(start, nl == U16::npos ? U16::npos : nl - start), index);
     if (nl == U16::npos) break;
     start = nl + 1;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "documents/utf16.h"
 #include "folian/documents/refs.h"
 
 namespace folian::documents {
@@ -25,6 +26,54 @@ std::string allPlainText(const json::Array& blocks) {
   std::string out;
   for (const Value& b : blocks) out += inlinePlainText(b["c"].items());
   return out;
+}
+
+// The word-at-a-time search against the plain one: the unit in every lane of
+// a word, neighbours one above and below it (where a borrow could mark a lane
+// wrongly), the units 0 and 0xFFFF, and every starting point.
+TEST(Utf16, FindUnitAgreesWithThePlainSearch) {
+  const std::u16string texts[] = {
+      u"",
+      u"\n",
+      u"abc\ndef\n",
+      u"\x0b\x09\x0b\x09\x0b\n\x0b\x09",
+      u"\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a",
+      u"\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0a",
+      u"\x0a\x0b\x0a\x0b\x0a\x0b\x0a\x0b\x0a",
+      std::u16string(u"\xffff\x0001\xffff") + char16_t(0) + u"\x0009\x000a\x000b\x8000\x800a\x0a00",
+      u"\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b\x0b",
+  };
+  for (const std::u16string& text : texts) {
+    for (char16_t unit : {u'\n', u'\x0b', char16_t(0), char16_t(0xffff), char16_t(0x800a)}) {
+      for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+        EXPECT_EQ(findUnit(text, unit, from), U16(text).find(unit, from))
+            << "unit " << int(unit) << " from " << from << " in a text of " << text.size();
+      }
+    }
+  }
+}
+
+// The conversions measure ASCII runs a word at a time: non-ASCII at every
+// offset of a word, and runs that end exactly at a word's end.
+TEST(Utf16, ConversionsRoundTripAroundWordBoundaries) {
+  const std::pair<std::string, std::u16string> pieces[] = {{"\xc3\xa9", u"\xe9"},
+                                                           {"\xe6\x97\xa5", u"\x65e5"},
+                                                           {"\xf0\x9f\x98\x80", u"\xd83d\xde00"},
+                                                           {"\x7f", u"\x7f"}};
+  for (const auto& [narrow, wide] : pieces) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      std::string text = std::string(at, 'a') + narrow + std::string(17 - at, 'b');
+      std::u16string expected = std::u16string(at, u'a') + wide + std::u16string(17 - at, u'b');
+      EXPECT_EQ(toUtf16(text), expected) << "at " << at;
+      EXPECT_EQ(toUtf8(expected), text) << "at " << at;
+    }
+  }
+  // Ill-formed input still becomes U+FFFD after a run of ASCII of any length.
+  for (std::size_t at = 0; at <= 9; ++at) {
+    EXPECT_EQ(toUtf16(std::string(at, 'a') + "\xff"), std::u16string(at, u'a') + u"\xfffd") << at;
+    EXPECT_EQ(toUtf8(std::u16string(at, u'a') + u"\xd800"), std::string(at, 'a') + "\xef\xbf\xbd")
+        << at;
+  }
 }
 
 TEST(ReadBlocks, FallsBackToOneParagraphWhenTheReaderFails) {

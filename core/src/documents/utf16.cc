@@ -1,8 +1,50 @@
 #include "documents/utf16.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "folian/unicode.h"
 
 namespace folian::documents {
+namespace {
+
+// Eight bytes or four units read as one word, whatever their alignment.
+std::uint64_t wordAt(const void* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The end of the run of ASCII bytes from `pos`, a word at a time.
+std::size_t asciiRunEnd(std::string_view s, std::size_t pos) {
+  while (pos + 8 <= s.size() && (wordAt(s.data() + pos) & 0x8080808080808080u) == 0) pos += 8;
+  while (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+std::size_t asciiRunEnd(U16 s, std::size_t pos) {
+  while (pos + 4 <= s.size() && (wordAt(s.data() + pos) & 0xFF80FF80FF80FF80u) == 0) pos += 4;
+  while (pos < s.size() && s[pos] < 0x80) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+std::size_t findUnit(U16 text, char16_t unit, std::size_t from) {
+  constexpr std::uint64_t kLow = 0x0001000100010001u;
+  constexpr std::uint64_t kHigh = 0x8000800080008000u;
+  const std::uint64_t pattern = kLow * unit;
+  std::size_t i = from;
+  for (; i + 4 <= text.size(); i += 4) {
+    // A unit equal to `unit` becomes zero, and a zero unit sets its high bit
+    // here (a borrow can only mark units above a zero one, never before it).
+    std::uint64_t x = wordAt(text.data() + i) ^ pattern;
+    if (((x - kLow) & ~x & kHigh) != 0) break;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] == unit) return i;
+  return U16::npos;
+}
 
 // Both conversions widen or narrow runs of ASCII, most of any text, through a
 // pointer into storage sized for the run, not a character at a time.
@@ -11,8 +53,7 @@ std::u16string toUtf16(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    std::size_t end = pos;
-    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+    std::size_t end = asciiRunEnd(utf8, pos);
     if (end > pos) {
       std::size_t at = out.size();
       out.resize(at + (end - pos));
@@ -37,8 +78,7 @@ std::string toUtf8(U16 text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    std::size_t end = i;
-    while (end < text.size() && text[end] < 0x80) ++end;
+    std::size_t end = asciiRunEnd(text, i);
     if (end > i) {
       std::size_t at = out.size();
       out.resize(at + (end - i));

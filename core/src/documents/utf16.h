@@ -17,6 +17,10 @@ std::u16string toUtf16(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 std::string toUtf8(U16 text);
 
+// Where `unit` first occurs in `text` at or after `from`; npos when nowhere.
+// Four units are compared at a time: lines are found in texts of a megabyte.
+std::size_t findUnit(U16 text, char16_t unit, std::size_t from = 0);
+
 // The first `n` units, without leaving half of a surrogate pair at the end.
 U16 prefixUnits(U16 text, std::size_t n);
 

@@ -7,9 +7,10 @@
 // session, against deriving the key, decrypting the same ciphertext and
 // parsing its text with JSON.parse.
 // Save: one note property changed by an operation prepared in the core, its
-// document sealed and written over the stored one (the compare-and-set write),
-// and the operation committed, against sealing the same bytes and one plain
-// IndexedDB put of the text, with nothing read back.
+// document sealed from module memory and written over the stored one (the
+// compare-and-set write, which reads the stored revision), and the operation
+// committed, against sealing the same bytes and one plain IndexedDB put of the
+// text beside it, with nothing read back.
 
 import { loadCore } from '../../src/core/browser.ts';
 import type { OpCall } from '../../src/core/vault.ts';
@@ -103,11 +104,15 @@ function plainBuffer(bytes: Uint8Array): Uint8Array<ArrayBuffer> {
   return bytes as Uint8Array<ArrayBuffer>;
 }
 
-/** One put of the envelope text in a read-write transaction of its own, as durable as the product's. */
+/**
+ * One put of the envelope text in a read-write transaction of its own, as
+ * durable as the product's, under a key of its own so that the product's
+ * stored vault and revision stay its own.
+ */
 function putOnce(db: IDBDatabase, text: string): Promise<void> {
   return new Promise((resolve, reject) => {
     const tx = db.transaction('vault', 'readwrite', { durability: 'strict' });
-    tx.objectStore('vault').put(text, 'current');
+    tx.objectStore('vault').put(text, 'bench-baseline');
     tx.oncomplete = () => {
       resolve();
     };
@@ -287,16 +292,19 @@ async function run(rounds: number): Promise<VaultBenchResult> {
 
   const save = await sideBySide(
     rounds,
-    () => {
+    async () => {
       const call = nextCall();
-      return timed(async () => {
+      const ms = await timed(async () => {
         const txId = prepare(call);
-        const pending = core.pendingDocumentBytes();
+        const pending = core.pendingDocumentView();
         check(pending !== null, 'nothing prepared');
         await saveDocument(state, pending);
         commit(txId);
-        lastBytes = pending;
       });
+      const saved = core.documentBytes();
+      check(saved !== null, 'no document after the save');
+      lastBytes = saved;
+      return ms;
     },
     async () => {
       const bytes = lastBytes;
@@ -305,7 +313,7 @@ async function run(rounds: number): Promise<VaultBenchResult> {
         text = await sealVault(bytes, key);
         await putOnce(db, text);
       });
-      state.storedText = text;
+      check(text !== '', 'nothing sealed');
       return ms;
     },
   );
@@ -318,9 +326,12 @@ async function run(rounds: number): Promise<VaultBenchResult> {
     saveSteps.start();
     const txId = prepare(call);
     saveSteps.lap('opPrepare');
-    const pending = core.pendingDocumentBytes();
+    const pending = core.pendingDocumentView();
     check(pending !== null, 'nothing prepared');
-    saveSteps.lap('pendingDocumentBytes');
+    saveSteps.lap('pendingDocumentView');
+    // For the bare side below: the view is good only until the core runs again.
+    const bytes = pending.slice();
+    saveSteps.start();
     const text = await sealVault(pending, key);
     saveSteps.lap('sealVault');
     await writeCurrent(db, state.storedText, text, null);
@@ -332,15 +343,14 @@ async function run(rounds: number): Promise<VaultBenchResult> {
     // What sealing spends outside AES-GCM is base64 and the envelope's text.
     await settle();
     const encrypt = await timed(async () => {
-      await crypto.subtle.encrypt(gcm(crypto.getRandomValues(new Uint8Array(12))), key.key, plainBuffer(pending));
+      await crypto.subtle.encrypt(gcm(crypto.getRandomValues(new Uint8Array(12))), key.key, plainBuffer(bytes));
     });
     saveBaselineSteps.add('AES-GCM encrypt alone', encrypt);
     await settle();
     saveBaselineSteps.start();
-    const again = await sealVault(pending, key);
+    const again = await sealVault(bytes, key);
     saveBaselineSteps.lap('sealVault');
     await putOnce(db, again);
-    state.storedText = again;
     saveBaselineSteps.lap('one put');
   }
   db.close();

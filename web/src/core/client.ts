@@ -160,6 +160,16 @@ export class CoreClient {
   }
 
   /**
+   * The same bytes where they stand in module memory, not copied: for sealing
+   * at once, since Web Crypto copies its input when called. The view is good
+   * only until the module runs again: any call replaces the answer, and one
+   * that grows memory detaches the view (it then reads as empty).
+   */
+  pendingDocumentView(): Uint8Array | null {
+    return this.bytesOut((e, s) => e.folian_pending_document(s), false);
+  }
+
+  /**
    * Checks an envelope's text, which is written into the module as UTF-8
    * without an intermediate copy. An envelope that passes stays in the session
    * for `envelopePart` until the next check; one that fails drops it.
@@ -591,13 +601,14 @@ export class CoreClient {
     return this.call({ cmd: 'folder.targets', ids }) as ValueResponse<FolderTarget[]>;
   }
 
-  private bytesOut(get: (exports: CoreExports, session: number) => number): Uint8Array | null {
+  private bytesOut(get: (exports: CoreExports, session: number) => number, copy = true): Uint8Array | null {
     try {
       this.engine ??= this.start();
       const { exports, session } = this.engine;
       const ptr = get(exports, session) >>> 0;
       if (ptr === 0) return null;
-      return this.copyOut(exports, ptr, exports.folian_response_length(session) >>> 0);
+      const length = exports.folian_response_length(session) >>> 0;
+      return copy ? this.copyOut(exports, ptr, length) : this.viewOf(exports, ptr, length);
     } catch {
       this.engine = null;
       return null;

@@ -24,7 +24,11 @@ export interface VaultAccess {
   changed(): void;
 }
 
-/** Seals and stores a document's plaintext; rejects with the message to show. */
+/**
+ * Seals and stores a document's plaintext; rejects with the message to show.
+ * The bytes are a view of the core's memory, good only until the core runs
+ * again: a save hands them to encryption before it first waits, or copies them.
+ */
 export type SaveFn = (plaintext: Uint8Array) => Promise<void>;
 
 export type BackendCore = Pick<
@@ -32,7 +36,7 @@ export type BackendCore = Pick<
   | 'opPrepare'
   | 'opCommit'
   | 'opDiscard'
-  | 'pendingDocumentBytes'
+  | 'pendingDocumentView'
   | 'stateInfo'
   | 'bodyGet'
   | 'journalGet'
@@ -249,7 +253,8 @@ export class LocalBackend implements WriteBackend {
   /** Saves the core's pending document; on failure it is dropped and the failure passed on. */
   private async savePending(): Promise<void> {
     const { core, save } = this.deps;
-    const bytes = core.pendingDocumentBytes();
+    // Not copied out of the module: sealing copies what it encrypts when it starts.
+    const bytes = core.pendingDocumentView();
     if (bytes === null) throw new BackendError('invalid', 'Could not save');
     try {
       await save(bytes);

@@ -14,12 +14,25 @@
 // Nothing else is ever stored: no plaintext, no passphrase, no unwrapped key
 // bytes of our own.
 //
+// and a second store, "revision", whose "current" record counts the writes of
+// "current" (absent before the first write by a build that keeps it).
+//
 // Every write of "current" is a compare-and-set inside one read-write
 // transaction: it commits only if "current" still holds the text the writing
 // window last saw, so of two windows that saw the same text only the first to
 // commit wins. Windows of one session also take the write lock around their
 // whole read, apply and write cycle, so that the later one adopts the earlier
 // one's save instead of being refused.
+//
+// The compare reads the revision, not the whole vault: every write of
+// "current" raises it in the same transaction, so while it is the number a
+// window read together with a text, "current" is still that text. A window
+// compares that way only for the text it last read or wrote itself; for any
+// other expected text it reads "current" and compares the text. Schema
+// version 2 added the revision store: an open window of an earlier build holds
+// the upgrade back (it is refused as blocked), and once upgraded an earlier
+// build can no longer open the database, so no writer that leaves the
+// revision behind can reach "current".
 
 import type { CoreClient } from '../core/client.ts';
 import { appDescriptor } from './descriptor.ts';
@@ -27,7 +40,8 @@ import { openVault, parseEnvelope, sealVault, type OpenedVault, type VaultKey } 
 import { isWrappedDeviceAccess, type WrappedDeviceAccess } from './deviceKey.ts';
 
 const STORE = 'vault';
-const SCHEMA_VERSION = 1;
+const REVISION_STORE = 'revision';
+const SCHEMA_VERSION = 2;
 const CURRENT = 'current';
 const DEVICE_ACCESS = 'device-access';
 const LEGACY_COPY = 'before-orvo-extraction';
@@ -74,6 +88,7 @@ export function openVaultStore(kind: string): Promise<IDBDatabase> {
     request.onupgradeneeded = () => {
       const db = request.result;
       if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE);
+      if (!db.objectStoreNames.contains(REVISION_STORE)) db.createObjectStore(REVISION_STORE);
     };
     request.onsuccess = () => {
       // A blocked open that goes through later finds nobody waiting for it.
@@ -108,14 +123,20 @@ type Mode = 'readonly' | 'readwrite';
 function transact<T>(
   db: IDBDatabase,
   mode: Mode,
-  body: (store: IDBObjectStore, refuse: () => void, guard: (step: () => void) => () => void) => () => T,
+  body: (
+    store: IDBObjectStore,
+    refuse: () => void,
+    guard: (step: () => void) => () => void,
+    revisions: IDBObjectStore,
+  ) => () => T,
   fail: (refused: boolean) => Error,
 ): Promise<T> {
   return new Promise<T>((resolve, reject) => {
     let tx: IDBTransaction;
     try {
       // Writes wait for the disk: a save the user was told of must survive a power cut.
-      tx = mode === 'readwrite' ? db.transaction(STORE, mode, { durability: 'strict' }) : db.transaction(STORE, mode);
+      const stores = [STORE, REVISION_STORE];
+      tx = mode === 'readwrite' ? db.transaction(stores, mode, { durability: 'strict' }) : db.transaction(stores, mode);
     } catch {
       reject(fail(false));
       return;
@@ -152,9 +173,22 @@ function transact<T>(
       }
     };
     guard(() => {
-      result = body(tx.objectStore(STORE), refuse, guard);
+      result = body(tx.objectStore(STORE), refuse, guard, tx.objectStore(REVISION_STORE));
     })();
   });
+}
+
+/**
+ * "current" as this window last read or wrote it through a connection, with
+ * the revision stored beside it at that moment: the pair the compare-and-set
+ * checks by revision alone.
+ */
+const known = new WeakMap<IDBDatabase, { text: string | null; revision: number }>();
+
+/** The stored revision: 0 before the first counted write, -1 for a record that is not a count. */
+function revisionOf(value: unknown): number {
+  if (value === undefined) return 0;
+  return typeof value === 'number' && Number.isSafeInteger(value) && value >= 0 ? value : -1;
 }
 
 /** The envelope text of the vault, or null when this device has none. */
@@ -162,17 +196,23 @@ export function readCurrent(db: IDBDatabase): Promise<string | null> {
   return transact(
     db,
     'readonly',
-    (store, _refuse, guard) => {
+    (store, _refuse, guard, revisions) => {
       let text: string | null = null;
       let readable = true;
+      let revision = 0;
       const got = store.get(CURRENT);
       got.onsuccess = guard(() => {
         const value: unknown = got.result;
         if (typeof value === 'string') text = value;
         else if (value !== undefined) readable = false;
       });
+      const counted = revisions.get(CURRENT);
+      counted.onsuccess = guard(() => {
+        revision = revisionOf(counted.result);
+      });
       return () => {
         if (!readable) throw new Error(storageMessages.cannotRead);
+        known.set(db, { text, revision });
         return text;
       };
     },
@@ -187,25 +227,35 @@ function storedAccess(access: StoredDeviceAccess): StoredDeviceAccess {
 }
 
 /**
- * The compare-and-set step every write shares: reads "current" and runs
- * `then` only while it still holds `expected` (null: no vault yet); otherwise
- * the transaction is refused and nothing is written.
+ * The compare-and-set step every write shares: runs `then` with the stored
+ * revision only while "current" still holds `expected` (null: no vault yet);
+ * otherwise the transaction is refused and nothing is written. For the text
+ * this connection last read or wrote, the revision alone decides; for any
+ * other, "current" is read and compared.
  */
 function whileCurrentIs(
-  store: IDBObjectStore,
+  db: IDBDatabase,
+  stores: { store: IDBObjectStore; revisions: IDBObjectStore },
   expected: string | null,
   refuse: () => void,
   guard: (step: () => void) => () => void,
-  then: () => void,
+  then: (revision: number) => void,
 ): void {
-  const got = store.get(CURRENT);
+  const seen = known.get(db);
+  const counted = stores.revisions.get(CURRENT);
+  if (seen?.text === expected) {
+    counted.onsuccess = guard(() => {
+      const revision = revisionOf(counted.result);
+      if (revision !== seen.revision) refuse();
+      else then(revision);
+    });
+    return;
+  }
+  const got = stores.store.get(CURRENT);
   got.onsuccess = guard(() => {
     const found: unknown = got.result;
-    if ((found === undefined ? null : found) !== expected) {
-      refuse();
-      return;
-    }
-    then();
+    if ((found === undefined ? null : found) !== expected) refuse();
+    else then(revisionOf(counted.result));
   });
 }
 
@@ -231,8 +281,9 @@ export function writeCurrent(
   return transact(
     db,
     'readwrite',
-    (store, refuse, guard) => {
-      whileCurrentIs(store, expected, refuse, guard, () => {
+    (store, refuse, guard, revisions) => {
+      let revision = 0;
+      whileCurrentIs(db, { store, revisions }, expected, refuse, guard, (found) => {
         if (legacy !== null) {
           const copy = store.get(LEGACY_COPY);
           copy.onsuccess = guard(() => {
@@ -240,9 +291,13 @@ export function writeCurrent(
           });
         }
         store.put(next, CURRENT);
+        revision = Math.max(found, 0) + 1;
+        revisions.put(revision, CURRENT);
         if (access !== undefined) putAccess(store, access);
       });
-      return () => undefined;
+      return () => {
+        known.set(db, { text: next, revision });
+      };
     },
     (refused) => new Error(refused ? storageMessages.conflict : storageMessages.saveFailed),
   );
@@ -287,8 +342,8 @@ export function setDeviceAccess(
   return transact(
     db,
     'readwrite',
-    (store, refuse, guard) => {
-      whileCurrentIs(store, expected, refuse, guard, () => {
+    (store, refuse, guard, revisions) => {
+      whileCurrentIs(db, { store, revisions }, expected, refuse, guard, () => {
         putAccess(store, access);
       });
       return () => undefined;
