@@ -2,6 +2,7 @@
 // commands that open its views.
 
 import type { Command, Feature } from '../../shell/registry.ts';
+import { registerTodoSheet } from './sheet/register.ts';
 
 /** What the Todos commands need from where they run. */
 export interface TodosCommandContext {
@@ -68,5 +69,6 @@ export const todosFeature: Feature = {
       registry.command(goCommand(`go.todos.${key}`, `Todos › ${label}`, `#/todos/${key}`));
     }
     registry.command(openCurrent);
+    registerTodoSheet(registry);
   },
 };
