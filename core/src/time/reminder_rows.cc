@@ -14,9 +14,10 @@ namespace {
 // "Today 09:00", "Tomorrow 09:00" or "Thu 12. 3. 09:00".
 std::string upcomingText(std::string_view moment, std::string_view today) {
   std::string day(moment.substr(0, 10));
-  std::string word = day == today                                ? "Today"
-                     : addDays(today, 1).value_or("") == day ? "Tomorrow"
-                                                               : weekdayDate(day, today).value_or(day);
+  std::string word = day == today ? "Today"
+                     : addDays(today, 1).value_or("") == day
+                         ? "Tomorrow"
+                         : weekdayDate(day, today).value_or(day);
   return word + " " + clockOf(moment);
 }
 
@@ -65,7 +66,8 @@ std::optional<std::string> snoozeOnDay(std::string_view day, std::string_view no
 }
 
 const std::vector<TodoSnoozeChoice>& todoSnoozeChoices() {
-  static const std::vector<TodoSnoozeChoice> choices = {{"tomorrow", "Tomorrow 09:00"}, {"next-week", "Next week"}};
+  static const std::vector<TodoSnoozeChoice> choices = {{"tomorrow", "Tomorrow 09:00"},
+                                                        {"next-week", "Next week"}};
   return choices;
 }
 

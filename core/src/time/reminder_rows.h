@@ -14,9 +14,9 @@ namespace folian::time {
 
 struct ReminderRow {
   std::string key;
-  std::string title;                  // the label, else "Reminder"
-  std::string state;                  // waiting, fired or upcoming
-  std::string text;                   // "Fired 08:00", "Tomorrow 09:00", …; empty without a moment
+  std::string title;  // the label, else "Reminder"
+  std::string state;  // waiting, fired or upcoming
+  std::string text;   // "Fired 08:00", "Tomorrow 09:00", …; empty without a moment
   std::optional<std::string> moment;  // the effective moment
 };
 

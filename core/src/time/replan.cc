@@ -27,7 +27,8 @@ Replan reminderReplan(const TodoView& view, const std::optional<std::string>& da
     r.result = moved ? "moved" : "kept";
     r.at = moment;
     r.suffix = " · " + reminderPhrase(moment, day, today);
-    r.line = "Reminder moves to " + dayWord(moment.substr(0, 10), today) + " " + moment.substr(11, 5);
+    r.line =
+        "Reminder moves to " + dayWord(moment.substr(0, 10), today) + " " + moment.substr(11, 5);
     if (moved) {
       r.merged.fired.reset();
       r.merged.snoozed.reset();
@@ -47,13 +48,15 @@ Replan reminderReplan(const TodoView& view, const std::optional<std::string>& da
   if (!day || !view.day || m.substr(0, 10) != *view.day) {
     r.result = "stays";
     r.at = m;
-    std::string when = weekdayDate(m.substr(0, 10), today).value_or(m.substr(0, 10)) + " " + m.substr(11, 5);
+    std::string when =
+        weekdayDate(m.substr(0, 10), today).value_or(m.substr(0, 10)) + " " + m.substr(11, 5);
     r.suffix = " · reminder stays " + when;
     r.line = "Reminder stays " + when;
     return r;
   }
   std::int64_t shift = daysBetween(*view.day, *day).value_or(0) * 1440;
-  if (view.time && time) shift += static_cast<std::int64_t>(minutesOf(*time) - minutesOf(*view.time));
+  if (view.time && time)
+    shift += static_cast<std::int64_t>(minutesOf(*time) - minutesOf(*view.time));
   std::string shifted = addMinutes(m, shift).value_or(m);
   if (shifted == m) return settled(m, false);
   if (shifted <= nowFull) return removed();

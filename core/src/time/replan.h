@@ -14,12 +14,12 @@
 namespace folian::time {
 
 struct Replan {
-  std::string result = "none";  // none, kept, moved, stays, removed
-  TodoView merged;               // the view with the patch applied
-  std::set<std::string> changed; // the view fields the patch changes
-  std::optional<std::string> at; // the reminder's moment afterwards
-  std::string suffix;            // " · reminder 14:00", for toasts
-  std::string line;              // "Reminder moves to tomorrow 14:00"; empty for none
+  std::string result = "none";    // none, kept, moved, stays, removed
+  TodoView merged;                // the view with the patch applied
+  std::set<std::string> changed;  // the view fields the patch changes
+  std::optional<std::string> at;  // the reminder's moment afterwards
+  std::string suffix;             // " · reminder 14:00", for toasts
+  std::string line;               // "Reminder moves to tomorrow 14:00"; empty for none
 };
 
 // The re-plan of `view`'s reminder for the new day and time (none for
