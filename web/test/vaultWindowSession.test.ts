@@ -105,7 +105,9 @@ async function start(w: Win): Promise<Win> {
 async function pair(flush?: () => Promise<void>): Promise<[Win, Win]> {
   const session = crypto.randomUUID();
   const a = await start(makeWindow(`http://app.test/?quarn-session=${session}`));
-  const b = await start(makeWindow(`http://app.test/?quarn-session=${session}#/notes`, { flush }));
+  const b = await start(
+    makeWindow(`http://app.test/?quarn-session=${session}#/notes`, flush === undefined ? {} : { flush }),
+  );
   await vi.waitFor(() => {
     expect(a.win.windowSession?.members()).toHaveLength(2);
     expect(b.win.windowSession?.members()).toHaveLength(2);
