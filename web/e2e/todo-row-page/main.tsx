@@ -15,7 +15,6 @@ import { QuickAdd } from '../../src/time/todos/quickAdd/QuickAdd.tsx';
 import { TodoCard } from '../../src/time/todos/row/TodoCard.tsx';
 import { TodoRow } from '../../src/time/todos/row/TodoRow.tsx';
 import { todoViewOf, useTodoEnv } from '../../src/time/todos/row/todoEnv.ts';
-import { registerTodoSheet } from '../../src/time/todos/sheet/register.ts';
 
 export interface RowProbe {
   dispatch: (op: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -62,7 +61,6 @@ const check: Feature = {
   icon: 'compass',
   register(registry) {
     registry.page('design-system', () => Promise.resolve({ default: RowCheck }));
-    registerTodoSheet(registry);
     registry.service('probe', (host) => {
       window.rowProbe = {
         dispatch: (op, args) => host.dispatch(op, args),
