@@ -408,14 +408,19 @@ export class CoreClient {
     return this.call({ cmd: 'route.of', id }) as ValueResponse<string>;
   }
 
-  /** Runs one operation on the loaded vault and adopts its state. */
+  /**
+   * Runs one operation on the loaded vault and adopts its state. Here, in this
+   * method and in `journalGet`, a body change names its record only: its texts
+   * stay in the core for undo and redo, and a large note's text is not carried
+   * back twice on every save.
+   */
   op(call: OpCall, online = false): OpResponse {
-    return this.call({ cmd: 'op', call, online }) as OpResponse;
+    return this.call({ cmd: 'op', call, online, bodyTexts: false }) as OpResponse;
   }
 
   /** Runs an operation but holds its state until `opCommit` (after the save) or `opDiscard`. */
   opPrepare(call: OpCall, online = false): OpResponse {
-    return this.call({ cmd: 'op.prepare', call, online }) as OpResponse;
+    return this.call({ cmd: 'op.prepare', call, online, bodyTexts: false }) as OpResponse;
   }
 
   opCommit(txId: string): ValueResponse<{ rev: number }> {
@@ -438,7 +443,7 @@ export class CoreClient {
 
   /** The journal's result of a transaction; null once it has left the journal (or never entered it). */
   journalGet(txId: string): ValueResponse<OpResult | null> {
-    return this.call({ cmd: 'journal.get', txId }) as ValueResponse<OpResult | null>;
+    return this.call({ cmd: 'journal.get', txId, bodyTexts: false }) as ValueResponse<OpResult | null>;
   }
 
   /** The loaded vault's preferences. */
