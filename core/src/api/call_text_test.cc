@@ -36,7 +36,8 @@ class CallText : public ::testing::Test {
     ASSERT_EQ(initial, "# A\n\n");
   }
   std::string text() {
-    return answerOf(session.call(R"({"cmd":"body.get","id":"note:a"})"))["value"]["text"].asString();
+    return answerOf(session.call(R"({"cmd":"body.get","id":"note:a"})"))["value"]["text"]
+        .asString();
   }
   Session session;
   std::string initial;
@@ -45,7 +46,8 @@ class CallText : public ::testing::Test {
 TEST_F(CallText, StoresTheBytesAsTheNamedArgumentWithoutJsonEscapes) {
   // Quotes, a backslash, a tab, a control character and letters beyond ASCII
   // would all need escapes inside a JSON request.
-  const std::string text = "# A\n\n\"quoted\" \\ back\tslash \x01 \xC5\xA1\xC4\x8D\xC5\xBE \xE2\x80\xA6";
+  const std::string text =
+      "# A\n\n\"quoted\" \\ back\tslash \x01 \xC5\xA1\xC4\x8D\xC5\xBE \xE2\x80\xA6";
   json::Value answer = answerOf(withText(session, kSetBody, text));
   ASSERT_TRUE(answer["ok"].asBool()) << json::write(answer);
   const json::Value& changes = answer["result"]["changes"];
@@ -74,15 +76,16 @@ TEST_F(CallText, RefusesWhatCannotBeCalled) {
     const char* field;
   };
   const Case cases[] = {
-      {"ill-formed UTF-8", std::string(kSetBody), "caf\xC3", "The text is not valid UTF-8.", "text"},
+      {"ill-formed UTF-8", std::string(kSetBody), "caf\xC3", "The text is not valid UTF-8.",
+       "text"},
       {"no textArg", R"({"cmd":"op","call":{"op":"body.set","args":{"id":"note:a"}}})", "x",
        "The field “textArg” must be the name of an argument.", "textArg"},
       {"an empty textArg", R"({"cmd":"op","textArg":"","call":{"op":"body.set","args":{}}})", "x",
        "The field “textArg” must be the name of an argument.", "textArg"},
       {"a call without args", R"({"cmd":"op","textArg":"body","call":{"op":"body.set"}})", "x",
        "The field “call” must be a call with its args.", "call"},
-      {"a request that is no object", "[1]", "x", "The field “textArg” must be the name of an argument.",
-       "textArg"},
+      {"a request that is no object", "[1]", "x",
+       "The field “textArg” must be the name of an argument.", "textArg"},
   };
   for (const Case& c : cases) {
     json::Value answer = answerOf(withText(session, c.request, c.text));

@@ -439,7 +439,7 @@ export class CoreClient {
     try {
       json = JSON.stringify({ cmd, call: { ...call, args }, online, bodyTexts: false, textArg: 'body' });
     } catch {
-      return failure('invalid', 'The request cannot be written as JSON.') as OpResponse;
+      return failure('invalid', 'The request cannot be written as JSON.');
     }
     return this.guarded(
       json,
