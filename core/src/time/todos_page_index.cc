@@ -3,21 +3,34 @@
 #include "time/todos_page_index.h"
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 
 #include "folian/records/indexes.h"
 #include "folian/records/model.h"
 
 namespace folian::time {
+
+// Indexes that followed the same one may add slots at once; a deque keeps
+// every slot where it is while more are added.
+struct PageIndex::Store {
+  std::mutex lock;
+  std::deque<Slot> slots;
+  const Slot* add(Slot slot) {
+    std::lock_guard<std::mutex> guard(lock);
+    return &slots.emplace_back(std::move(slot));
+  }
+};
+
 namespace {
 
-std::shared_ptr<const PageIndex::Slot> makeSlot(const records::Record& record) {
-  auto slot = std::make_shared<PageIndex::Slot>();
-  slot->view = toView(record);
-  const TodoView& v = slot->view;
-  slot->rank = rankOf(v);
-  slot->when = v.day ? *v.day : v.deadline ? *v.deadline : "";
-  slot->doneDay = v.done ? v.done->substr(0, 10) : "";
+PageIndex::Slot makeSlot(const records::Record& record) {
+  PageIndex::Slot slot;
+  slot.view = toView(record);
+  const TodoView& v = slot.view;
+  slot.rank = rankOf(v);
+  slot.when = v.day ? *v.day : v.deadline ? *v.deadline : "";
+  slot.doneDay = v.done ? v.done->substr(0, 10) : "";
   return slot;
 }
 
@@ -93,19 +106,18 @@ PageIndex follow(const records::VaultState& state, const PageIndex& from,
                  const std::vector<std::string>& changed) {
   PageIndex x = from;
   for (const std::string& id : changed) {
-    auto known = x.byId.find(id);
-    if (known != x.byId.end()) {
-      int i = known->second;
+    if (const int* known = x.byId.find(id)) {
+      int i = *known;
       takeOut(x, i);
       x.slots[static_cast<std::size_t>(i)] = nullptr;
       ++x.holes;
-      x.byId.erase(known);
+      x.byId = x.byId.erase(id);
     }
     const records::Record* r = state.getRecord(id);
     if (!r || (*r)["type"].asString() != "item" || !records::hasFacet(*r, "task")) continue;
     int i = static_cast<int>(x.slots.size());
-    x.slots.push_back(makeSlot(*r));
-    x.byId.emplace(id, i);
+    x.slots.push_back(x.store->add(makeSlot(*r)));
+    x.byId = x.byId.set(id, i);
     forEachList(x, i, [&](std::vector<int>& ids, int order) { insertSorted(x, ids, i, order); });
   }
   return x;
@@ -133,14 +145,17 @@ bool PageIndex::before(int a, int b) const {
 
 PageIndex buildPageIndex(const records::VaultState& state) {
   PageIndex x;
+  x.store = std::make_shared<PageIndex::Store>();
   const std::vector<records::Record>& todos = records::recordsWithFacet(state, "task");
   x.slots.reserve(todos.size());
+  records::PersistentMap<int>::Base byId;
   for (const records::Record& r : todos) {
     int i = static_cast<int>(x.slots.size());
-    x.slots.push_back(makeSlot(r));
-    x.byId.emplace(x.view(i).id, i);
+    x.slots.push_back(x.store->add(makeSlot(r)));
+    byId.emplace(x.view(i).id, i);
     forEachList(x, i, [&](std::vector<int>& ids, int) { ids.push_back(i); });
   }
+  x.byId = records::PersistentMap<int>(std::move(byId));
   sortList(x, x.open, 0);
   sortList(x, x.anytime, 0);
   sortList(x, x.openByWhen, 1);

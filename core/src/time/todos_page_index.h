@@ -9,29 +9,35 @@
 #include <unordered_map>
 #include <vector>
 
+#include "folian/records/persistent.h"
 #include "folian/records/state.h"
 #include "folian/time/todos.h"
 
 namespace folian::time {
 
 struct PageIndex {
-  // One todo's view with the keys the lists sort by. Slots are shared
-  // between the indexes of successive states while their todo is unchanged.
+  // One todo's view with the keys the lists sort by. Slots live in a store
+  // that only grows, shared by the indexes of successive states, so an
+  // unchanged todo keeps its slot and a followed index copies pointers only.
   struct Slot {
     TodoView view;
     std::string rank;     // rankOf
     std::string when;     // the day, else the deadline, else ""
     std::string doneDay;  // the day of `done`, else ""
   };
-  std::vector<std::shared_ptr<const Slot>> slots;  // null: a todo deleted since the build
-  std::size_t holes = 0;                           // the null slots
+  struct Store;
+  std::shared_ptr<Store> store;
+  std::vector<const Slot*> slots;  // null: a todo changed or deleted since
+  std::size_t holes = 0;           // the null slots
   std::vector<int> open;             // open todos, by order key
   std::vector<int> openByWhen;       // open todos with a when, by when then order key
   std::vector<int> anytime;          // open todos with neither day nor deadline, by order key
   std::vector<int> done;             // done todos, newest first, then by order key
   std::unordered_map<std::string, std::vector<int>> projectOpen, placeOpen;  // by order key
   std::unordered_map<std::string, std::vector<int>> projectDone, placeDone;  // newest first
-  std::unordered_map<std::string, int> byId;  // every todo's slot, archived ones too
+  // Every todo's slot, archived ones too; shared with the indexes that
+  // follow this one and changed only where they differ.
+  records::PersistentMap<int> byId;
 
   const Slot& slot(int i) const { return *slots[static_cast<std::size_t>(i)]; }
   const TodoView& view(int i) const { return slot(i).view; }

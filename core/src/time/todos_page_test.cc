@@ -70,7 +70,7 @@ std::string describe(const PageIndex& x) {
   lists("projectDone", x.projectDone);
   lists("placeDone", x.placeDone);
   std::map<std::string, std::string> ids;
-  for (const auto& [id, i] : x.byId) ids[id] = x.view(i).text + " " + json::write(x.view(i).record);
+  x.byId.forEach([&](const std::string& id, int i) { ids[id] = x.view(i).text + " " + json::write(x.view(i).record); });
   for (const auto& [id, text] : ids) out += "todo " + id + " " + text + "\n";
   return out;
 }
@@ -130,7 +130,7 @@ TEST(TodosPageIndex, FollowedThroughChangesAnswersLikeAFreshBuild) {
     const PageIndex& previous = pageIndex(*states[k - 1]);
     const PageIndex& followed = pageIndex(*states[k]);
     auto slotOf = [](const PageIndex& x, const char* id) {
-      return x.slots[static_cast<std::size_t>(x.byId.at(id))].get();
+      return x.slots[static_cast<std::size_t>(*x.byId.find(id))];
     };
     EXPECT_EQ(slotOf(followed, "item:z"), slotOf(previous, "item:z"))
         << "the untouched todo keeps its slot: the index was followed, not rebuilt";
