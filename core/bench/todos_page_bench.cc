@@ -84,8 +84,9 @@ BENCHMARK(BM_ProjectView)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // Each iteration ticks or unticks one todo shown in Today and computes the
 // view on the new state: its index follows the one todo from the last
-// state's instead of being built again, so the long list costs about what
-// the short one does.
+// state's instead of being built again (taking the last index's lists over
+// once its state is gone), so the long list costs about what the short one
+// does.
 void BM_TickThenToday(benchmark::State& state) {
   const records::LoadedVault& v = vault(static_cast<int>(state.range(0)));
   time::PageQuery q;

@@ -102,9 +102,7 @@ void takeOut(PageIndex& x, int i) {
 }
 
 // Follows `from` to `state` through the records named in `changed`.
-PageIndex follow(const records::VaultState& state, const PageIndex& from,
-                 const std::vector<std::string>& changed) {
-  PageIndex x = from;
+PageIndex follow(const records::VaultState& state, PageIndex x, const std::vector<std::string>& changed) {
   for (const std::string& id : changed) {
     if (const int* known = x.byId.find(id)) {
       int i = *known;
@@ -124,11 +122,13 @@ PageIndex follow(const records::VaultState& state, const PageIndex& from,
 }
 
 // The last index built or followed, for the state with this serial: the one
-// the next state is most likely derived from.
+// the next state is most likely derived from. Once that state is gone the
+// index is held here only, and the next one takes its lists over instead of
+// copying them.
 struct Last {
   std::mutex lock;
   std::uint64_t serial = 0;
-  std::shared_ptr<const PageIndex> index;
+  std::shared_ptr<PageIndex> index;
 };
 Last& last() {
   static Last l;
@@ -171,28 +171,31 @@ const PageIndex& pageIndex(const records::VaultState& state) {
   using Shared = std::shared_ptr<const PageIndex>;
   return *state.memo<Shared>("todos.page.index", [&] {
     Last& l = last();
-    Shared before;
+    std::shared_ptr<PageIndex> before;
     const std::vector<std::string>* changed = nullptr;
     {
       std::lock_guard<std::mutex> guard(l.lock);
       for (const records::VaultState::Origin& o : state.origins())
         if (o.serial == l.serial && l.index) {
-          before = l.index;
+          before = std::move(l.index);
           changed = o.changed.get();
           break;
         }
     }
-    Shared made;
+    std::shared_ptr<PageIndex> made;
     // Every changed todo leaves a hole behind; past a quarter of the slots
     // (and a few dozen) a fresh build is both smaller and cheaper to read.
-    if (before && before->holes + changed->size() <= std::max<std::size_t>(64, before->slots.size() / 4))
-      made = std::make_shared<const PageIndex>(follow(state, *before, *changed));
-    else
-      made = std::make_shared<const PageIndex>(buildPageIndex(state));
+    if (before && before->holes + changed->size() <= std::max<std::size_t>(64, before->slots.size() / 4)) {
+      bool alone = before.use_count() == 1;  // no state's cache holds it any more
+      made = std::make_shared<PageIndex>(
+          follow(state, alone ? std::move(*before) : PageIndex(*before), *changed));
+    } else {
+      made = std::make_shared<PageIndex>(buildPageIndex(state));
+    }
     std::lock_guard<std::mutex> guard(l.lock);
     l.serial = state.serial();
     l.index = made;
-    return made;
+    return Shared(made);
   });
 }
 

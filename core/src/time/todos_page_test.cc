@@ -113,9 +113,13 @@ TEST(TodosPageIndex, FollowedThroughChangesAnswersLikeAFreshBuild) {
   // Undo: every step's records put back as they were, one step at a time.
   std::vector<records::StatePtr> states{start};
   pageIndex(*start);
-  for (const Step& step : steps) states.push_back(records::applyChanges(states.back(), step.changes));
+  std::vector<std::vector<Change>> changeSets;
   std::vector<std::string> names;
-  for (const Step& step : steps) names.push_back(step.name);
+  for (const Step& step : steps) {
+    states.push_back(records::applyChanges(states.back(), step.changes));
+    changeSets.push_back(step.changes);
+    names.push_back(step.name);
+  }
   for (std::size_t k = steps.size(); k-- > 0;) {
     std::vector<Change> back;
     for (const Change& c : steps[k].changes) {
@@ -123,21 +127,35 @@ TEST(TodosPageIndex, FollowedThroughChangesAnswersLikeAFreshBuild) {
       back.push_back(before ? set(*before) : gone(c.id));
     }
     states.push_back(records::applyChanges(states.back(), back));
+    changeSets.push_back(back);
     names.push_back("undo " + steps[k].name);
   }
+  auto slotOf = [](const PageIndex& x, const char* id) {
+    return x.slots[static_cast<std::size_t>(*x.byId.find(id))];
+  };
+  // Every state kept: each index is followed from a copy of the last one.
   for (std::size_t k = 1; k < states.size(); ++k) {
     SCOPED_TRACE(names[k - 1]);
     const PageIndex& previous = pageIndex(*states[k - 1]);
     const PageIndex& followed = pageIndex(*states[k]);
-    auto slotOf = [](const PageIndex& x, const char* id) {
-      return x.slots[static_cast<std::size_t>(*x.byId.find(id))];
-    };
     EXPECT_EQ(slotOf(followed, "item:z"), slotOf(previous, "item:z"))
         << "the untouched todo keeps its slot: the index was followed, not rebuilt";
     EXPECT_EQ(describe(followed), describe(buildPageIndex(*states[k])));
   }
   EXPECT_EQ(describe(pageIndex(*states.back())), describe(buildPageIndex(*start)))
       << "undoing every step gives the first todos back";
+
+  // Each state let go once the next is indexed, as a session does: the
+  // index then takes the last one's lists over instead of copying them.
+  records::StatePtr current = records::applyChanges(start, {set(*start->getRecord("item:z"))});
+  const PageIndex::Slot* z = slotOf(pageIndex(*current), "item:z");
+  for (std::size_t k = 0; k < changeSets.size(); ++k) {
+    SCOPED_TRACE("let go: " + names[k]);
+    current = records::applyChanges(current, changeSets[k]);
+    const PageIndex& followed = pageIndex(*current);
+    EXPECT_EQ(slotOf(followed, "item:z"), z) << "the untouched todo keeps its slot";
+    EXPECT_EQ(describe(followed), describe(buildPageIndex(*current)));
+  }
 }
 
 TEST(TodosDrop, ManyTodosBetweenTwoRowsTakeOrderedKeysBetweenThem) {
