@@ -199,6 +199,13 @@ const PageIndex& pageIndex(const records::VaultState& state) {
   });
 }
 
+void forgetLastPageIndex() {
+  Last& l = last();
+  std::lock_guard<std::mutex> guard(l.lock);
+  l.serial = 0;
+  l.index.reset();
+}
+
 std::size_t whenUpTo(const PageIndex& index, std::string_view day) {
   auto it = std::upper_bound(index.openByWhen.begin(), index.openByWhen.end(), day,
                              [&](std::string_view d, int i) { return d < index.whenAt(i); });

@@ -61,6 +61,9 @@ std::vector<const records::Record*> sortedPlaces(const records::VaultState& stat
 // last index built, that index is followed instead: the changed todos are
 // taken out of its lists and put back in their new places.
 const PageIndex& pageIndex(const records::VaultState& state);
+// Lets go of the index kept for following the next state, so that no todo
+// stays in memory once the vault is closed.
+void forgetLastPageIndex();
 // The index built from every todo of the state, never followed from another.
 PageIndex buildPageIndex(const records::VaultState& state);
 

@@ -156,6 +156,12 @@ TEST(TodosPageIndex, FollowedThroughChangesAnswersLikeAFreshBuild) {
     EXPECT_EQ(slotOf(followed, "item:z"), z) << "the untouched todo keeps its slot";
     EXPECT_EQ(describe(followed), describe(buildPageIndex(*current)));
   }
+
+  // Closing the vault lets the kept index go: the next state's index is
+  // built afresh (`current` still holds the old slots, so none is reused).
+  forgetLastPageIndex();
+  auto after = records::applyChanges(current, {set(*start->getRecord("item:a"))});
+  EXPECT_NE(slotOf(pageIndex(*after), "item:z"), slotOf(pageIndex(*current), "item:z"));
 }
 
 TEST(TodosDrop, ManyTodosBetweenTwoRowsTakeOrderedKeysBetweenThem) {
