@@ -198,9 +198,11 @@ StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
     for (const VaultState::Origin& o : state->origins_) {
       if (s->origins_.size() >= VaultState::kOrigins) break;
       std::vector<std::string> merged;
-      std::set_union(o.changed->begin(), o.changed->end(), ids.begin(), ids.end(), std::back_inserter(merged));
+      std::set_union(o.changed->begin(), o.changed->end(), ids.begin(), ids.end(),
+                     std::back_inserter(merged));
       if (merged.size() > VaultState::kOriginChanges) break;
-      s->origins_.push_back({o.serial, std::make_shared<const std::vector<std::string>>(std::move(merged))});
+      s->origins_.push_back(
+          {o.serial, std::make_shared<const std::vector<std::string>>(std::move(merged))});
     }
   }
   return s;

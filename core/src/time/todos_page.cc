@@ -42,9 +42,7 @@ std::vector<int> members(const PageIndex& index, const PageQuery& q) {
   std::vector<int> out;
   const std::string& today = q.today;
   std::size_t upTo = whenUpTo(index, today);
-  auto whenOf = [&](int i) -> const std::string& {
-    return index.whenAt(i);
-  };
+  auto whenOf = [&](int i) -> const std::string& { return index.whenAt(i); };
   if (q.view == "all") {
     out = index.open;
     if (q.board)
@@ -434,8 +432,7 @@ Value todosNav(const records::VaultState& state, std::string_view today) {
       return !w.empty() && w < today;
     });
   };
-  bool anyOverdue = !index.openByWhen.empty() &&
-                    index.whenAt(index.openByWhen[0]) < today;
+  bool anyOverdue = !index.openByWhen.empty() && index.whenAt(index.openByWhen[0]) < today;
   auto view = [](std::string_view key, std::string_view label, std::string_view icon,
                  std::string_view route, std::optional<std::size_t> count, bool overdue) {
     json::Members m{{"key", key}, {"label", label}, {"icon", icon}, {"route", route}};

@@ -84,7 +84,8 @@ void sortList(const PageIndex& x, std::vector<int>& ids, int order) {
 
 void insertSorted(const PageIndex& x, std::vector<int>& ids, int i, int order) {
   Orders o{x};
-  auto at = order == 1   ? std::lower_bound(ids.begin(), ids.end(), i, [&](int a, int b) { return o.byWhen(a, b); })
+  auto at = order == 1   ? std::lower_bound(ids.begin(), ids.end(), i,
+                                            [&](int a, int b) { return o.byWhen(a, b); })
             : order == 2 ? std::lower_bound(ids.begin(), ids.end(), i,
                                             [&](int a, int b) { return o.byDoneDesc(a, b); })
                          : std::lower_bound(ids.begin(), ids.end(), i, o);
@@ -95,14 +96,18 @@ void insertSorted(const PageIndex& x, std::vector<int>& ids, int i, int order) {
 // left without todos is dropped, as a fresh build would not list it.
 void takeOut(PageIndex& x, int i) {
   auto dropEmpty = [](std::unordered_map<std::string, std::vector<int>>& lists) {
-    for (auto it = lists.begin(); it != lists.end();) it = it->second.empty() ? lists.erase(it) : std::next(it);
+    for (auto it = lists.begin(); it != lists.end();)
+      it = it->second.empty() ? lists.erase(it) : std::next(it);
   };
-  forEachList(x, i, [&](std::vector<int>& ids, int) { ids.erase(std::find(ids.begin(), ids.end(), i)); });
-  for (auto* lists : {&x.projectOpen, &x.placeOpen, &x.projectDone, &x.placeDone}) dropEmpty(*lists);
+  forEachList(x, i,
+              [&](std::vector<int>& ids, int) { ids.erase(std::find(ids.begin(), ids.end(), i)); });
+  for (auto* lists : {&x.projectOpen, &x.placeOpen, &x.projectDone, &x.placeDone})
+    dropEmpty(*lists);
 }
 
 // Follows `from` to `state` through the records named in `changed`.
-PageIndex follow(const records::VaultState& state, PageIndex x, const std::vector<std::string>& changed) {
+PageIndex follow(const records::VaultState& state, PageIndex x,
+                 const std::vector<std::string>& changed) {
   for (const std::string& id : changed) {
     if (const int* known = x.byId.find(id)) {
       int i = *known;
@@ -185,7 +190,8 @@ const PageIndex& pageIndex(const records::VaultState& state) {
     std::shared_ptr<PageIndex> made;
     // Every changed todo leaves a hole behind; past a quarter of the slots
     // (and a few dozen) a fresh build is both smaller and cheaper to read.
-    if (before && before->holes + changed->size() <= std::max<std::size_t>(64, before->slots.size() / 4)) {
+    if (before &&
+        before->holes + changed->size() <= std::max<std::size_t>(64, before->slots.size() / 4)) {
       bool alone = before.use_count() == 1;  // no state's cache holds it any more
       made = std::make_shared<PageIndex>(
           follow(state, alone ? std::move(*before) : PageIndex(*before), *changed));

@@ -29,10 +29,10 @@ struct PageIndex {
   std::shared_ptr<Store> store;
   std::vector<const Slot*> slots;  // null: a todo changed or deleted since
   std::size_t holes = 0;           // the null slots
-  std::vector<int> open;             // open todos, by order key
-  std::vector<int> openByWhen;       // open todos with a when, by when then order key
-  std::vector<int> anytime;          // open todos with neither day nor deadline, by order key
-  std::vector<int> done;             // done todos, newest first, then by order key
+  std::vector<int> open;           // open todos, by order key
+  std::vector<int> openByWhen;     // open todos with a when, by when then order key
+  std::vector<int> anytime;        // open todos with neither day nor deadline, by order key
+  std::vector<int> done;           // done todos, newest first, then by order key
   std::unordered_map<std::string, std::vector<int>> projectOpen, placeOpen;  // by order key
   std::unordered_map<std::string, std::vector<int>> projectDone, placeDone;  // newest first
   // Every todo's slot, archived ones too; shared with the indexes that

@@ -57,7 +57,8 @@ std::string describe(const PageIndex& x) {
     for (int i : ids) out += " " + x.view(i).id + "(" + x.whenAt(i) + "|" + x.doneDayAt(i) + ")";
     out += "\n";
   };
-  auto lists = [&](std::string_view name, const std::unordered_map<std::string, std::vector<int>>& by) {
+  auto lists = [&](std::string_view name,
+                   const std::unordered_map<std::string, std::vector<int>>& by) {
     std::map<std::string, std::vector<int>> sorted(by.begin(), by.end());
     for (const auto& [key, ids] : sorted) list(std::string(name) + " " + key, ids);
   };
@@ -70,18 +71,23 @@ std::string describe(const PageIndex& x) {
   lists("projectDone", x.projectDone);
   lists("placeDone", x.placeDone);
   std::map<std::string, std::string> ids;
-  x.byId.forEach([&](const std::string& id, int i) { ids[id] = x.view(i).text + " " + json::write(x.view(i).record); });
+  x.byId.forEach([&](const std::string& id, int i) {
+    ids[id] = x.view(i).text + " " + json::write(x.view(i).record);
+  });
   for (const auto& [id, text] : ids) out += "todo " + id + " " + text + "\n";
   return out;
 }
 
 TEST(TodosPageIndex, FollowedThroughChangesAnswersLikeAFreshBuild) {
-  auto task = [](const std::string& fields) { return R"({"status":"todo","done":null)" + fields + "}"; };
+  auto task = [](const std::string& fields) {
+    return R"({"status":"todo","done":null)" + fields + "}";
+  };
   auto start = stateOf({
       todo("item:a", task(R"(,"rank":"a1","day":"2026-03-05")")),
       todo("item:b", task(R"(,"rank":"a2","project":"project:p")")),
       todo("item:c", task(R"(,"rank":"a3","context":"place:home")")),
-      todo("item:d", R"({"status":"done","done":"2026-03-01T09:00:00","rank":"a4","project":"project:p"})"),
+      todo("item:d",
+           R"({"status":"done","done":"2026-03-01T09:00:00","rank":"a4","project":"project:p"})"),
       todo("item:e", task(R"(,"rank":"a5","deadline":"2026-03-08")")),
       todo("item:f", task(R"(,"rank":"a6")")),
       todo("item:z", task(R"(,"rank":"b1","project":"project:p","day":"2026-03-03")")),
@@ -91,24 +97,33 @@ TEST(TodosPageIndex, FollowedThroughChangesAnswersLikeAFreshBuild) {
   auto set = [](const json::Value& record) {
     return Change{Change::Kind::rec, record["id"].asString(), json::Value(), record};
   };
-  auto gone = [](const std::string& id) { return Change{Change::Kind::rec, id, json::Value(), json::Value()}; };
+  auto gone = [](const std::string& id) {
+    return Change{Change::Kind::rec, id, json::Value(), json::Value()};
+  };
   struct Step {
     std::string name;
     std::vector<Change> changes;
   };
   std::vector<Step> steps = {
       {"add a todo", {set(todo("item:g", task(R"(,"rank":"a0","day":"2026-03-04")")))}},
-      {"tick one", {set(todo("item:a", R"({"status":"done","done":"2026-03-05T10:00:00","rank":"a1","day":"2026-03-05"})"))}},
+      {"tick one",
+       {set(todo(
+           "item:a",
+           R"({"status":"done","done":"2026-03-05T10:00:00","rank":"a1","day":"2026-03-05"})"))}},
       {"untick one", {set(todo("item:d", task(R"(,"rank":"a4","project":"project:p")")))}},
       {"move one to the end", {set(todo("item:b", task(R"(,"rank":"a9","project":"project:p")")))}},
-      {"move into another project", {set(todo("item:c", task(R"(,"rank":"a3","project":"project:q")")))}},
+      {"move into another project",
+       {set(todo("item:c", task(R"(,"rank":"a3","project":"project:q")")))}},
       {"plan a day", {set(todo("item:f", task(R"(,"rank":"a6","day":"2026-03-02")")))}},
       {"take the day off", {set(todo("item:e", task(R"(,"rank":"a5")")))}},
-      {"archive one", {set(todo("item:g", task(R"(,"rank":"a0","archived":"2026-03-05T11:00:00")")))}},
+      {"archive one",
+       {set(todo("item:g", task(R"(,"rank":"a0","archived":"2026-03-05T11:00:00")")))}},
       {"delete one", {gone("item:b")}},
-      {"a note becomes a todo", {set(rec("item:note", "item", R"("title":"now a todo","task":)" + task("")))}},
-      {"several at once", {set(todo("item:h", task(R"(,"rank":"a7")"))), gone("item:f"),
-                           set(todo("item:e", R"({"status":"done","done":"2026-03-05T12:00:00","rank":"a5"})"))}},
+      {"a note becomes a todo",
+       {set(rec("item:note", "item", R"("title":"now a todo","task":)" + task("")))}},
+      {"several at once",
+       {set(todo("item:h", task(R"(,"rank":"a7")"))), gone("item:f"),
+        set(todo("item:e", R"({"status":"done","done":"2026-03-05T12:00:00","rank":"a5"})"))}},
   };
   // Undo: every step's records put back as they were, one step at a time.
   std::vector<records::StatePtr> states{start};
