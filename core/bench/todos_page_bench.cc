@@ -1,7 +1,7 @@
 // Computing a Todos view in a vault of 20,000 todos against the same view in
 // a vault of 1,000, when both show the same rows: the page index, built
 // once per state, makes a view cost what it shows rather than the vault's
-// size.
+// size. Ticking a todo and computing the view again costs what changed.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -82,10 +82,38 @@ BENCHMARK(BM_TodayView)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 void BM_ProjectView(benchmark::State& state) { runView(state, "project", "project:roof"); }
 BENCHMARK(BM_ProjectView)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
+// Each iteration ticks or unticks one todo shown in Today and computes the
+// view on the new state: its index follows the one todo from the last
+// state's instead of being built again (taking the last index's lists over
+// once its state is gone), so the long list costs about what the short one
+// does.
+void BM_TickThenToday(benchmark::State& state) {
+  const records::LoadedVault& v = vault(static_cast<int>(state.range(0)));
+  time::PageQuery q;
+  q.view = "today";
+  q.today = "2026-03-05";
+  records::StatePtr s = v.state;
+  benchmark::DoNotOptimize(time::todosPage(*s, q));
+  const folian::json::Value open = *s->getRecord("item:t0");
+  const folian::json::Value done = folian::json::withMember(
+      open, "task",
+      folian::json::withMember(folian::json::withMember(open["task"], "status", "done"), "done",
+                               "2026-03-05T10:00:00"));
+  bool ticked = false;
+  for (auto _ : state) {
+    ticked = !ticked;
+    s = records::applyChanges(
+        s, {{records::Change::Kind::rec, "item:t0", ticked ? open : done, ticked ? done : open}});
+    benchmark::DoNotOptimize(time::todosPage(*s, q));
+  }
+}
+BENCHMARK(BM_TickThenToday)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return folian::bench::runWithGoals(argc, argv,
                                      {{"BM_TodayView/20000", "BM_TodayView/1000", 1.5},
-                                      {"BM_ProjectView/20000", "BM_ProjectView/1000", 1.5}});
+                                      {"BM_ProjectView/20000", "BM_ProjectView/1000", 1.5},
+                                      {"BM_TickThenToday/20000", "BM_TickThenToday/1000", 2}});
 }

@@ -45,6 +45,17 @@ const char* folian_call(Session* session, const char* request, std::uint32_t len
   return session->response.data();
 }
 
+// Answers a request with a text beside it: the text's UTF-8 bytes become the
+// call's argument that the request's `textArg` names.
+FOLIAN_EXPORT(folian_call_text)
+const char* folian_call_text(Session* session, const char* request, std::uint32_t length, const char* text,
+                             std::uint32_t textLength) {
+  if (!session) return nullptr;
+  session->api.callWithTextInto(std::string_view(request, request ? length : 0),
+                                std::string_view(text, text ? textLength : 0), session->response);
+  return session->response.data();
+}
+
 FOLIAN_EXPORT(folian_response_length) std::uint32_t folian_response_length(Session* session) {
   return session ? static_cast<std::uint32_t>(session->response.size()) : 0;
 }

@@ -33,6 +33,41 @@ test('non-ASCII text crosses the boundary intact both ways', () => {
   expect(client.textNormalize(text)).toStrictEqual({ ok: true, value: text });
 });
 
+describe('a note’s text beside the request', () => {
+  // Longer than the short-text limit, so the module first gets room for its
+  // length only: the text beyond ASCII continues in a larger block, here with
+  // a surrogate pair straddling where that first room runs out.
+  const long = 'a'.repeat(70_000) + '🌿'.repeat(40_000) + 'ščž—“”\n';
+  test.each([
+    ['short, with characters JSON escapes', '# Plan\n\n"quoted" \\ tab\t \u0001 end'],
+    ['long and beyond ASCII', long],
+    ['empty', ''],
+  ])('%s is stored exactly and answered only by body.get', (_name, text) => {
+    const client = new CoreClient(() => instantiateCore(module));
+    expect(client.docNew().ok).toBe(true);
+    const call = (opId: string, op: string, args: Record<string, unknown>) => ({
+      opId,
+      op,
+      args,
+      at: '2026-12-15T10:00:00',
+      actor: { who: 'tamsel' as const },
+    });
+    const created = client.op(call('t1', 'page.create', { type: 'note', id: 'note:a', title: 'A', body: text }));
+    expect(created.ok && created.result.changes).toContainEqual({ kind: 'body', id: 'note:a' });
+    const got = client.bodyGet('note:a');
+    expect(got.ok && got.value.text === text).toBe(true);
+
+    const edited = `${text}!`;
+    const prepared = client.opPrepare(call('t2', 'body.set', { id: 'note:a', body: edited }));
+    expect(prepared.ok && prepared.result.changes.filter((c) => c.kind === 'body')).toStrictEqual([
+      { kind: 'body', id: 'note:a' },
+    ]);
+    expect(client.opCommit('t2')).toMatchObject({ ok: true });
+    const after = client.bodyGet('note:a');
+    expect(after.ok && after.value.text === edited).toBe(true);
+  });
+});
+
 test('requests and answers larger than the initial memory survive its growth', () => {
   const client = new CoreClient(() => instantiateCore(module));
   const initialBytes = instantiateCore(module).memory.buffer.byteLength;

@@ -8,7 +8,7 @@ import { boardColumnsOf } from '../src/time/todos/board/TodoBoard.tsx';
 import { listEntriesOf } from '../src/time/todos/list/TodoList.tsx';
 import { topsOf, windowOf } from '../src/time/todos/list/virtual.ts';
 import { pageKeyOf, rowKeyOf, type KeyPress } from '../src/time/todos/pageKeys.ts';
-import { TodoCache, type TodoGroup } from '../src/time/todos/todosData.ts';
+import { readPage, TodoCache, type TodoGroup } from '../src/time/todos/todosData.ts';
 import {
   contextView,
   emptyStateOf,
@@ -385,5 +385,58 @@ describe('the todos read for drawn rows', () => {
     cache.prefetch(['todo:a']);
     expect(cache.get('todo:a')).not.toBe(a);
     expect(cache.get('todo:a')).toEqual(a);
+  });
+});
+
+describe('the groups read again after a change', () => {
+  const query = { view: 'all', today: '2026-12-15', now: '2026-12-15T10:00:00' } as never;
+  const group = (key: string, ids: string[], extra: Record<string, unknown> = {}) => ({
+    key,
+    label: key,
+    ids,
+    drop: `keep:${key}`,
+    count: ids.length,
+    ...extra,
+  });
+  /** A core stand-in answering `todos.page` with the groups it is given, read anew each time. */
+  function pages(...answers: unknown[][]) {
+    let next = 0;
+    return { call: () => ({ ok: true, groups: structuredClone(answers[next++]) }) as never };
+  }
+
+  test.each([
+    {
+      name: 'nothing changed: the previous answer itself',
+      after: [group('a', ['t1', 't2']), group('b', ['t3'])],
+      kept: ['a', 'b'],
+      same: true,
+    },
+    {
+      name: 'a todo left one group for another: only the other groups are kept',
+      after: [group('a', ['t1']), group('b', ['t3']), group('done', ['t2'])],
+      kept: ['b'],
+      same: false,
+    },
+    {
+      name: 'the same ids in another order are a change',
+      after: [group('a', ['t2', 't1']), group('b', ['t3'])],
+      kept: ['b'],
+      same: false,
+    },
+    {
+      name: 'a changed count text is a change',
+      after: [group('a', ['t1', 't2'], { countText: '2 · overdue' }), group('b', ['t3'])],
+      kept: ['b'],
+      same: false,
+    },
+  ])('$name', ({ after, kept, same }) => {
+    const core = pages([group('a', ['t1', 't2']), group('b', ['t3'])], after);
+    const first = readPage(core, query);
+    const second = readPage(core, query, first);
+    expect(second === first).toBe(same);
+    if (!first.ok || !second.ok) throw new Error('refused');
+    const before = new Map<string, TodoGroup>(first.groups.map((g) => [g.key, g]));
+    expect(second.groups.filter((g) => g === before.get(g.key)).map((g) => g.key)).toEqual(kept);
+    expect(second.groups.map((g) => [g.key, g.ids])).toEqual(after.map((g) => [g.key, g.ids]));
   });
 });

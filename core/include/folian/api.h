@@ -10,6 +10,10 @@
 
 #include "folian/result.h"
 
+namespace folian::json {
+class Value;
+}
+
 namespace folian::api {
 
 // One engine session. Requests are answered one at a time, in order.
@@ -32,6 +36,13 @@ class Session {
   // Answers like `call`, into `out`: its storage is kept from one answer to
   // the next, so a caller that answers many requests allocates once.
   void callInto(std::string_view request, std::string& out);
+
+  // Answers like `callInto` with `text` (UTF-8 bytes) as the string argument
+  // of the request's call named by its `textArg`: a long note's text is never
+  // escaped into the request and read back out of it. Ill-formed UTF-8 is
+  // refused with "The text is not valid UTF-8."; a request without `textArg`
+  // or without a call with args is refused like a field of the wrong type.
+  void callWithTextInto(std::string_view request, std::string_view text, std::string& out);
 
   // Loads a vault document from its UTF-8 bytes (the decrypted plaintext),
   // answering like {"cmd":"doc.load"}; the bytes never pass through a
@@ -65,6 +76,7 @@ class Session {
  private:
   std::string callWith(const std::function<Result<Answer>(SessionState&)>& handler);
   void answerInto(const std::function<Result<Answer>(SessionState&)>& handler, std::string& out);
+  void dispatchInto(const json::Value& request, std::string& out);
 
   std::unique_ptr<SessionState> state_;
 };

@@ -7,6 +7,7 @@
 
 #include "api/commands.h"
 #include "api/session_state.h"
+#include "folian/unicode.h"
 
 namespace folian::api {
 namespace {
@@ -133,7 +134,34 @@ void Session::callInto(std::string_view request, std::string& out) {
     out = errorResponse(parsed.error());
     return;
   }
-  const Value& req = *parsed;
+  dispatchInto(*parsed, out);
+}
+
+void Session::callWithTextInto(std::string_view request, std::string_view text, std::string& out) {
+  if (!unicode::isValidUtf8(text)) {
+    out = errorResponse(OpError::invalid("The text is not valid UTF-8.", std::string("text")));
+    return;
+  }
+  auto parsed = json::parse(request);
+  if (!parsed) {
+    out = errorResponse(parsed.error());
+    return;
+  }
+  const Value* name = parsed->isObject() ? parsed->find("textArg") : nullptr;
+  if (!name || !name->isString() || name->asString().empty()) {
+    out = errorResponse(fieldError("textArg", "the name of an argument"));
+    return;
+  }
+  const Value& call = (*parsed)["call"];
+  if (!call.isObject() || !call["args"].isObject()) {
+    out = errorResponse(fieldError("call", "a call with its args"));
+    return;
+  }
+  Value args = json::withMember(call["args"], name->asString(), Value(std::string(text)));
+  dispatchInto(json::withMember(*parsed, "call", json::withMember(call, "args", args)), out);
+}
+
+void Session::dispatchInto(const Value& req, std::string& out) {
   if (!req.isObject()) {
     out = errorResponse(OpError::invalid("A request must be a JSON object."));
     return;

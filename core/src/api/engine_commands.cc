@@ -31,6 +31,16 @@ std::optional<OpError> checkChangedRecords(const engine::OpResult& result) {
 }
 
 
+// Whether the answer carries body changes' texts: `"bodyTexts": false` leaves
+// them out. Undo and redo read them from the session's journal, so a caller
+// that never shows them need not carry a large note's text back twice on
+// every save.
+Result<bool> bodyTexts(const Value& req) {
+  const Value* texts = Args(req).optional("bodyTexts");
+  if (texts && !texts->isBool()) return fieldError("bodyTexts", "true or false");
+  return !texts || texts->asBool();
+}
+
 // Runs a call on the session's state without adopting anything.
 Result<SessionState::Pending> prepare(const Value& req, SessionState& session) {
   auto callValue = Args(req).any("call");
@@ -76,9 +86,11 @@ void adopt(SessionState& session, SessionState::Pending p) {
 
 // Runs a call and adopts its state at once.
 Result<Answer> runOp(const Value& req, SessionState& session) {
+  auto texts = bodyTexts(req);
+  if (!texts) return texts.error();
   auto p = prepare(req, session);
   if (!p) return p.error();
-  Value result = engine::resultToJson(p->result);
+  Value result = engine::resultToJson(p->result, *texts);
   adopt(session, std::move(*p));
   return Answer(Fields{{"result", result}});
 }
@@ -86,10 +98,12 @@ Result<Answer> runOp(const Value& req, SessionState& session) {
 // Runs a call and holds its state until the caller has saved the document
 // (the pending document's bytes) and commits.
 Result<Answer> prepareOp(const Value& req, SessionState& session) {
+  auto texts = bodyTexts(req);
+  if (!texts) return texts.error();
   session.pending.reset();
   auto p = prepare(req, session);
   if (!p) return p.error();
-  Value result = engine::resultToJson(p->result);
+  Value result = engine::resultToJson(p->result, *texts);
   session.pending = std::move(*p);
   return Answer(Fields{{"result", result}});
 }
@@ -187,8 +201,10 @@ Result<Answer> catalogueCmd(const Value&, SessionState&) {
 Result<Answer> journalGet(const Value& req, SessionState& session) {
   auto txId = Args(req).string("txId");
   if (!txId) return txId.error();
+  auto texts = bodyTexts(req);
+  if (!texts) return texts.error();
   for (const engine::OpResult& r : session.journal)
-    if (r.txId == *txId) return Answer(valueOf(engine::resultToJson(r)));
+    if (r.txId == *txId) return Answer(valueOf(engine::resultToJson(r, *texts)));
   return Answer(valueOf(Value()));
 }
 

@@ -9,6 +9,7 @@
 #include "folian/records/lookup.h"
 #include "folian/records/model.h"
 #include "folian/vault/envelope.h"
+#include "time/todos_page_index.h"
 
 namespace folian::api {
 namespace {
@@ -137,6 +138,7 @@ Result<Answer> docClose(const Value&, SessionState& session) {
   session.pending.reset();
   session.loadChanged = false;
   session.librarySearch = std::make_shared<documents::SearchTextCache>();
+  time::forgetLastPageIndex();
   return Answer(valueOf(Value(true)));
 }
 

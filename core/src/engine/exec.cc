@@ -105,9 +105,12 @@ Result<OpCall> callFromJson(const Value& v) {
   return call;
 }
 
-Value resultToJson(const OpResult& r) {
+Value resultToJson(const OpResult& r, bool bodyTexts) {
   json::Array changes;
-  for (const Change& c : r.changes) changes.push_back(records::changeToJson(c));
+  for (const Change& c : r.changes) {
+    if (bodyTexts || c.kind != Change::Kind::body) changes.push_back(records::changeToJson(c));
+    else changes.push_back(Value::object({{"kind", "body"}, {"id", c.id}}));
+  }
   json::Members m{{"txId", r.txId},
                   {"op", r.op},
                   {"actor", actorToJson(r.actor)},

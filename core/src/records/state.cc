@@ -1,6 +1,8 @@
 #include "folian/records/state.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "folian/records/hash.h"
 #include "folian/records/ids.h"
@@ -141,6 +143,11 @@ std::size_t VaultState::typeChanges(std::string_view type) const {
   return it == typeCounts_->end() ? 0 : it->second;
 }
 
+std::uint64_t VaultState::nextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
 StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
                       std::optional<std::int64_t> rev) {
   if (changes.empty() && !rev) return state;
@@ -180,6 +187,24 @@ StatePtr applyChanges(const StatePtr& state, const std::vector<Change>& changes,
   }
   if (counts) s->typeCounts_ = std::move(counts);
   s->rev_ = rev ? *rev : state->rev_ + 1;
+
+  std::vector<std::string> ids;
+  for (const Change& c : changes)
+    if (c.kind == Change::Kind::rec) ids.push_back(c.id);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  if (ids.size() <= VaultState::kOriginChanges) {
+    s->origins_.push_back({state->serial_, std::make_shared<const std::vector<std::string>>(ids)});
+    for (const VaultState::Origin& o : state->origins_) {
+      if (s->origins_.size() >= VaultState::kOrigins) break;
+      std::vector<std::string> merged;
+      std::set_union(o.changed->begin(), o.changed->end(), ids.begin(), ids.end(),
+                     std::back_inserter(merged));
+      if (merged.size() > VaultState::kOriginChanges) break;
+      s->origins_.push_back(
+          {o.serial, std::make_shared<const std::vector<std::string>>(std::move(merged))});
+    }
+  }
   return s;
 }
 

@@ -26,7 +26,7 @@ void recentDone(const PageIndex& index, const std::vector<int>& done, std::strin
                 F keep, std::vector<int>& out) {
   std::string first = addDays(today, -6).value_or("");
   for (int i : done) {
-    if (index.doneDay[static_cast<std::size_t>(i)] < first) break;
+    if (index.doneDayAt(i) < first) break;
     if (keep(i)) out.push_back(i);
   }
 }
@@ -42,9 +42,7 @@ std::vector<int> members(const PageIndex& index, const PageQuery& q) {
   std::vector<int> out;
   const std::string& today = q.today;
   std::size_t upTo = whenUpTo(index, today);
-  auto whenOf = [&](int i) -> const std::string& {
-    return index.when[static_cast<std::size_t>(i)];
-  };
+  auto whenOf = [&](int i) -> const std::string& { return index.whenAt(i); };
   if (q.view == "all") {
     out = index.open;
     if (q.board)
@@ -100,8 +98,8 @@ void byDoneDesc(const PageIndex& index, std::vector<int>& ids) {
 void byDay(const PageIndex& index, std::vector<int>& ids, bool byWhen) {
   std::sort(ids.begin(), ids.end(), [&](int a, int b) {
     if (byWhen) {
-      const std::string& wa = index.when[static_cast<std::size_t>(a)];
-      const std::string& wb = index.when[static_cast<std::size_t>(b)];
+      const std::string& wa = index.whenAt(a);
+      const std::string& wb = index.whenAt(b);
       if (wa != wb) return wa < wb;
     }
     const auto& ta = index.view(a).time;
@@ -127,8 +125,8 @@ void bySort(const PageIndex& index, std::vector<int>& ids, const std::string& so
       key = v.record["created"].asString();
     else if (sort == "deadline")
       key = v.deadline;
-    else if (sort == "when" && !index.when[static_cast<std::size_t>(i)].empty())
-      key = index.when[static_cast<std::size_t>(i)];
+    else if (sort == "when" && !index.whenAt(i).empty())
+      key = index.whenAt(i);
     keyed.emplace_back(std::move(key), i);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
@@ -162,7 +160,7 @@ std::vector<Draft> groupNone(const PageIndex& index, std::vector<int> ids) {
 std::vector<Draft> groupCompleted(const PageIndex& index, const std::vector<int>& ids,
                                   const std::string& today) {
   std::map<std::string, std::vector<int>, std::greater<>> byDayDesc;
-  for (int i : ids) byDayDesc[index.doneDay[static_cast<std::size_t>(i)]].push_back(i);
+  for (int i : ids) byDayDesc[index.doneDayAt(i)].push_back(i);
   std::string yesterday = addDays(today, -1).value_or("");
   std::string oldest = addDays(today, -29).value_or("");
   std::vector<Draft> out;
@@ -242,7 +240,7 @@ std::vector<Draft> groupDay(const PageIndex& index, const std::vector<int>& ids,
   std::map<std::string, std::vector<int>> pastDays, days, months;
   std::vector<int> nodate;
   for (int i : ids) {
-    const std::string& when = index.when[static_cast<std::size_t>(i)];
+    const std::string& when = index.whenAt(i);
     if (when.empty())
       nodate.push_back(i);
     else if (when < today)
@@ -430,12 +428,11 @@ Value todosNav(const records::VaultState& state, std::string_view today) {
   std::size_t upTo = whenUpTo(index, today);
   auto overdueIn = [&](const std::vector<int>& ids) {
     return std::any_of(ids.begin(), ids.end(), [&](int i) {
-      const std::string& w = index.when[static_cast<std::size_t>(i)];
+      const std::string& w = index.whenAt(i);
       return !w.empty() && w < today;
     });
   };
-  bool anyOverdue = !index.openByWhen.empty() &&
-                    index.when[static_cast<std::size_t>(index.openByWhen[0])] < today;
+  bool anyOverdue = !index.openByWhen.empty() && index.whenAt(index.openByWhen[0]) < today;
   auto view = [](std::string_view key, std::string_view label, std::string_view icon,
                  std::string_view route, std::optional<std::size_t> count, bool overdue) {
     json::Members m{{"key", key}, {"label", label}, {"icon", icon}, {"route", route}};

@@ -16,8 +16,8 @@ import type { WorkspaceSpace } from '../../src/shell/workspaceSpace.ts';
 import { coreCalendar } from '../../src/time/calendar.ts';
 import { TodoRow } from '../../src/time/todos/row/index.ts';
 import { createOverlays } from '../../src/ui/overlays.ts';
-import { listEntriesOf, TodoList } from '../../src/time/todos/list/TodoList.tsx';
-import { readPage, TodoCache } from '../../src/time/todos/todosData.ts';
+import { listEntriesOf, TodoList, type ListEntry } from '../../src/time/todos/list/TodoList.tsx';
+import { readPage, TodoCache, type PageAnswer } from '../../src/time/todos/todosData.ts';
 import { fixedView, pageQuery } from '../../src/time/todos/todosModel.ts';
 import '../../src/time/todos/todosPage.css';
 
@@ -90,6 +90,8 @@ class Side {
   private readonly space: WorkspaceSpace;
   private version = 0;
   private ticks = 0;
+  private page: PageAnswer | undefined;
+  private entries: ListEntry[] | undefined;
   /** The core's own time for each tick's operation, for the report. */
   readonly changeMs: number[] = [];
   /** The core's reading of the view after each change, for the report. */
@@ -122,10 +124,14 @@ class Side {
     const page = readPage(
       this.core,
       pageQuery(fixedView('all'), TODAY, NOW, 'project', { field: 'manual', desc: false }, 'list'),
+      this.page,
     );
     check(page.ok, 'the view was refused');
     this.readMs.push(performance.now() - start);
-    const entries = listEntriesOf(page.groups, () => false, false);
+    // As the page memoises them: the entries follow the groups' list.
+    if (page !== this.page || this.entries === undefined) this.entries = listEntriesOf(page.groups, () => false, false);
+    this.page = page;
+    const entries = this.entries;
     const cache = this.cache;
     flushSync(() => {
       this.root.render(

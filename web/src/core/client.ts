@@ -66,6 +66,10 @@ const decoder = new TextDecoder('utf-8', { fatal: true });
 // Texts up to this many UTF-16 units are given room for three UTF-8 bytes each.
 const SHORT_TEXT = 1 << 16;
 
+/** Bytes placed in module memory: [address, length]. */
+type Placed = readonly [number, number];
+const NO_TEXT: Placed = [0, 0];
+
 const ENVELOPE_PARTS: readonly EnvelopePart[] = ['salt', 'iv', 'ciphertext'];
 
 export const TRAP_MESSAGE = 'The local core stopped unexpectedly and was restarted. Try again.';
@@ -408,14 +412,40 @@ export class CoreClient {
     return this.call({ cmd: 'route.of', id }) as ValueResponse<string>;
   }
 
-  /** Runs one operation on the loaded vault and adopts its state. */
+  /**
+   * Runs one operation on the loaded vault and adopts its state. Here, in this
+   * method and in `journalGet`, a body change names its record only: its texts
+   * stay in the core for undo and redo, and a large note's text is not carried
+   * back twice on every save.
+   */
   op(call: OpCall, online = false): OpResponse {
-    return this.call({ cmd: 'op', call, online }) as OpResponse;
+    return this.callOp('op', call, online);
   }
 
   /** Runs an operation but holds its state until `opCommit` (after the save) or `opDiscard`. */
   opPrepare(call: OpCall, online = false): OpResponse {
-    return this.call({ cmd: 'op.prepare', call, online }) as OpResponse;
+    return this.callOp('op.prepare', call, online);
+  }
+
+  /**
+   * A call's text argument `body` goes beside the request as UTF-8 bytes:
+   * escaping a note of a megabyte into JSON and reading it back out costs
+   * more than the rest of the call.
+   */
+  private callOp(cmd: 'op' | 'op.prepare', call: OpCall, online: boolean): OpResponse {
+    const { body, ...args } = call.args ?? {};
+    if (typeof body !== 'string') return this.call({ cmd, call, online, bodyTexts: false }) as OpResponse;
+    let json: string;
+    try {
+      json = JSON.stringify({ cmd, call: { ...call, args }, online, bodyTexts: false, textArg: 'body' });
+    } catch {
+      return failure('invalid', 'The request cannot be written as JSON.');
+    }
+    return this.guarded(
+      json,
+      (e, s, ptr, len, [textPtr, textLen]) => e.folian_call_text(s, ptr, len, textPtr, textLen),
+      body,
+    ) as OpResponse;
   }
 
   opCommit(txId: string): ValueResponse<{ rev: number }> {
@@ -438,7 +468,7 @@ export class CoreClient {
 
   /** The journal's result of a transaction; null once it has left the journal (or never entered it). */
   journalGet(txId: string): ValueResponse<OpResult | null> {
-    return this.call({ cmd: 'journal.get', txId }) as ValueResponse<OpResult | null>;
+    return this.call({ cmd: 'journal.get', txId, bodyTexts: false }) as ValueResponse<OpResult | null>;
   }
 
   /** The loaded vault's preferences. */
@@ -617,11 +647,12 @@ export class CoreClient {
 
   private guarded(
     bytes: Uint8Array | string,
-    invoke: (exports: CoreExports, session: number, ptr: number, len: number) => number,
+    invoke: (exports: CoreExports, session: number, ptr: number, len: number, text: Placed) => number,
+    text?: string,
   ): CoreResponse {
     let answer: Uint8Array | Failure;
     try {
-      answer = this.exchange(bytes, invoke);
+      answer = this.exchange(bytes, invoke, text);
     } catch {
       this.engine = null;
       return failure('invalid', TRAP_MESSAGE);
@@ -654,16 +685,23 @@ export class CoreClient {
    */
   private exchange(
     request: Uint8Array | string,
-    invoke: (exports: CoreExports, session: number, ptr: number, len: number) => number,
+    invoke: (exports: CoreExports, session: number, ptr: number, len: number, text: Placed) => number,
+    text?: string,
   ): Uint8Array | Failure {
     this.engine ??= this.start();
     const { exports, session } = this.engine;
     const placed = this.place(exports, request);
     if (placed === null) return failure('invalid', 'The request is too large for the local core.');
     const [reqPtr, reqLen] = placed;
-    const respPtr = invoke(exports, session, reqPtr, reqLen) >>> 0;
+    const beside = text === undefined ? NO_TEXT : this.place(exports, text);
+    if (beside === null) {
+      exports.folian_free(reqPtr);
+      return failure('invalid', 'The request is too large for the local core.');
+    }
+    const respPtr = invoke(exports, session, reqPtr, reqLen, beside) >>> 0;
     const respLen = exports.folian_response_length(session) >>> 0;
     exports.folian_free(reqPtr);
+    if (beside !== NO_TEXT) exports.folian_free(beside[0]);
     // The call may have grown memory: the buffer is taken only now. The answer
     // is read in place, before the session's next call can replace it.
     if (respPtr === 0) throw new Error('the core gave no answer');
@@ -674,7 +712,8 @@ export class CoreClient {
    * Puts request bytes into module memory: [address, length], or null when
    * the module cannot allocate them. Text is encoded in place: a short text
    * gets room for any UTF-8 it may need, and long ASCII text (an envelope's,
-   * most notes) fits an allocation of its own length in one go.
+   * most notes) fits an allocation of its own length in one go; long text
+   * beyond ASCII continues in a larger allocation.
    */
   private place(exports: CoreExports, request: Uint8Array | string): [number, number] | null {
     // i32 results are signed in JS; addresses and lengths are unsigned.
@@ -685,8 +724,20 @@ export class CoreClient {
       const target = new Uint8Array(exports.memory.buffer, ptr, room);
       const { read, written } = encoder.encodeInto(request, target);
       if (read === request.length) return [ptr, written];
+      // Text beyond ASCII did not fit: what is encoded moves to a block with
+      // room for the rest, which is encoded after it, so no part of the text
+      // is encoded twice.
+      const size = written + (request.length - read) * 3;
+      const larger = exports.folian_alloc(size) >>> 0;
+      if (larger === 0) {
+        exports.folian_free(ptr);
+        return null;
+      }
+      const memory = new Uint8Array(exports.memory.buffer);
+      memory.copyWithin(larger, ptr, ptr + written);
       exports.folian_free(ptr);
-      request = encoder.encode(request);
+      const rest = encoder.encodeInto(request.slice(read), memory.subarray(larger + written, larger + size));
+      return [larger, written + rest.written];
     }
     const ptr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
     if (ptr === 0) return null;

@@ -12,6 +12,8 @@ export interface CoreExports {
   folian_session_free(handle: number): void;
   /** Response bytes stay owned by the session until its next call. */
   folian_call(handle: number, reqPtr: number, reqLen: number): number;
+  /** Answers a request whose call's argument named by `textArg` is the UTF-8 text at textPtr. */
+  folian_call_text(handle: number, reqPtr: number, reqLen: number, textPtr: number, textLen: number): number;
   folian_response_length(handle: number): number;
   /** Loads a vault document from plaintext bytes; answers like doc.load. */
   folian_load_document(handle: number, ptr: number, len: number): number;
@@ -44,6 +46,7 @@ const REQUIRED_FUNCTIONS = [
   'folian_session_new',
   'folian_session_free',
   'folian_call',
+  'folian_call_text',
   'folian_response_length',
   'folian_load_document',
   'folian_md_blocks',

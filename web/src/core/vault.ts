@@ -55,12 +55,10 @@ export interface OpCall {
   actor: Actor;
 }
 
-export interface Change {
-  kind: 'rec' | 'body';
-  id: string;
-  before: VaultRecord | string | null;
-  after: VaultRecord | string | null;
-}
+/** A record's change, or a body's: the typed client's answers leave a body change's texts out. */
+export type Change =
+  | { kind: 'rec'; id: string; before: VaultRecord | null; after: VaultRecord | null }
+  | { kind: 'body'; id: string; before?: string | null; after?: string | null };
 
 export interface ActivityEntry {
   verb: string;

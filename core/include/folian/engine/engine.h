@@ -69,7 +69,9 @@ struct OpResult {
   // Whether the vault must be saved: records, bodies or the notebook changed.
   bool save = false;
 };
-json::Value resultToJson(const OpResult& result);
+// The result as data. Without `bodyTexts` a body change names its record only
+// (kind and id): the texts before and after stay with the result itself.
+json::Value resultToJson(const OpResult& result, bool bodyTexts = true);
 
 // Earlier results by transaction identifier, for undo and redo.
 using Journal = std::function<const OpResult*(std::string_view txId)>;

@@ -110,6 +110,21 @@ class VaultState {
   // identifier that names no record names nothing, without a walk.
   std::size_t aliasHolders() const { return aliasHolders_; }
 
+  // A number no other state of this process carries, and the states this
+  // one was derived from by applyChanges, nearest first, each with the
+  // identifiers of the records changed since (sorted, without repeats).
+  // Derived data can follow those few records from a copy kept for an
+  // earlier state instead of being computed afresh; the list stops where the
+  // changes grow past kOriginChanges, and a built state has none.
+  struct Origin {
+    std::uint64_t serial = 0;
+    std::shared_ptr<const std::vector<std::string>> changed;
+  };
+  static constexpr std::size_t kOrigins = 8;
+  static constexpr std::size_t kOriginChanges = 256;
+  std::uint64_t serial() const { return serial_; }
+  const std::vector<Origin>& origins() const { return origins_; }
+
   // The per-state cache of derived data: `compute` runs on the first request
   // for `name`; later requests on the same state return the cached value.
   template <typename T>
@@ -129,6 +144,9 @@ class VaultState {
   std::uint64_t epoch_ = 0;
   std::shared_ptr<const std::unordered_map<std::string, std::size_t>> typeCounts_;
   std::size_t aliasHolders_ = 0;
+  static std::uint64_t nextSerial();
+  std::uint64_t serial_ = nextSerial();
+  std::vector<Origin> origins_;
   mutable std::unordered_map<std::string, std::any> memo_;
 };
 

@@ -6,12 +6,16 @@
 const encoder = new TextEncoder();
 
 export async function blobHash(text: string): Promise<string> {
-  const body = encoder.encode(text);
-  const header = encoder.encode(`blob ${String(body.length)}\0`);
-  const whole = new Uint8Array(header.length + body.length);
-  whole.set(header);
-  whole.set(body, header.length);
-  const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', whole));
+  // The text is encoded once, after room for the longest header it could
+  // need; the header then goes just before it, so a long note is not copied
+  // again to put the two together.
+  const room = `blob ${String(text.length * 3)}\0`.length;
+  const buffer = new Uint8Array(room + text.length * 3);
+  const { written } = encoder.encodeInto(text, buffer.subarray(room));
+  const header = encoder.encode(`blob ${String(written)}\0`);
+  const start = room - header.length;
+  buffer.set(header, start);
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', buffer.subarray(start, room + written)));
   let hex = '';
   for (const byte of digest) hex += byte.toString(16).padStart(2, '0');
   return hex;

@@ -20,7 +20,7 @@ import { QuickAdd } from './quickAdd/index.ts';
 import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
-import { readCounts, readPage, readTodos, TodoCache, type TodoGroup } from './todosData.ts';
+import { PageReader, readCounts, readTodos, TodoCache, type TodoGroup } from './todosData.ts';
 import {
   boardDoneKey,
   colourName,
@@ -161,8 +161,10 @@ export default function TodosPage({ params, query }: PageProps) {
   const layout = layoutOf(current, prefs['todos.layout'], phone);
   const collapsedPrefs = prefs.collapsed;
 
+  // Groups a change left as they were keep their objects.
+  const [pages] = useState(() => new PageReader(core));
   const page = useMemo(
-    () => readPage(core, pageQuery(current, today, `${minute}:00`, grouping, sort, layout)),
+    () => pages.read(pageQuery(current, today, `${minute}:00`, grouping, sort, layout)),
     // records stands for the core's state; the minute for the moment views are computed at.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [core, records, current.key, today, minute, grouping, sort.field, sort.desc, layout],

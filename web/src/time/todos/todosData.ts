@@ -54,12 +54,58 @@ function groupOf(raw: unknown): TodoGroup | null {
   };
 }
 
-export function readPage(core: Core, query: TodosPageQuery): PageAnswer {
+function sameIds(a: readonly string[], b: readonly string[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+function sameGroup(a: TodoGroup, b: TodoGroup): boolean {
+  return (
+    a.key === b.key &&
+    a.label === b.label &&
+    a.drop === b.drop &&
+    a.count === b.count &&
+    a.countText === b.countText &&
+    a.danger === b.danger &&
+    a.collapsed === b.collapsed &&
+    a.link === b.link &&
+    a.older === b.older &&
+    sameIds(a.ids, b.ids)
+  );
+}
+
+/**
+ * The view's groups (`todos.page`). With the previous answer, a group equal
+ * to the one of the same key keeps that object, and when none changed the
+ * previous list itself comes back, so memoised groups, entries and rows see
+ * nothing new after a change that left the view as it was.
+ */
+export function readPage(core: Core, query: TodosPageQuery, previous?: PageAnswer): PageAnswer {
   const answer = core.call({ cmd: 'todos.page', ...query });
   if (!answer.ok) return { ok: false, message: answer.error.message };
   const raw = (answer as { groups?: unknown }).groups;
-  const groups = Array.isArray(raw) ? raw.map(groupOf).filter((g): g is TodoGroup => g !== null) : [];
+  const read = Array.isArray(raw) ? raw.map(groupOf).filter((g): g is TodoGroup => g !== null) : [];
+  if (previous?.ok !== true) return { ok: true, groups: read };
+  const before = new Map(previous.groups.map((g) => [g.key, g]));
+  const groups = read.map((g) => {
+    const old = before.get(g.key);
+    return old !== undefined && sameGroup(old, g) ? old : g;
+  });
+  if (groups.length === previous.groups.length && groups.every((g, i) => g === previous.groups[i])) return previous;
   return { ok: true, groups };
+}
+
+/** Reads a view's groups again and again, each time with the previous answer (see readPage). */
+export class PageReader {
+  private last: PageAnswer | undefined;
+
+  constructor(private readonly core: Core) {}
+
+  read(query: TodosPageQuery): PageAnswer {
+    this.last = readPage(this.core, query, this.last);
+    return this.last;
+  }
 }
 
 /** A view's count in the navigation: its open todos and whether one is overdue. */
