@@ -4,20 +4,45 @@
 
 #include <algorithm>
 #include <deque>
+#include <version>
+#if !defined(_LIBCPP_HAS_NO_THREADS)
 #include <mutex>
+#endif
 
 #include "folian/records/indexes.h"
 #include "folian/records/model.h"
 
 namespace folian::time {
 
+// The WebAssembly build has no threads (and no <mutex>); there one caller at
+// a time is all there is, so the lock is nothing.
+#if defined(_LIBCPP_HAS_NO_THREADS)
+struct IndexLock {
+  void lock() {}
+  void unlock() {}
+};
+#else
+using IndexLock = std::mutex;
+#endif
+
+class IndexGuard {
+ public:
+  explicit IndexGuard(IndexLock& lock) : lock_(lock) { lock_.lock(); }
+  ~IndexGuard() { lock_.unlock(); }
+  IndexGuard(const IndexGuard&) = delete;
+  IndexGuard& operator=(const IndexGuard&) = delete;
+
+ private:
+  IndexLock& lock_;
+};
+
 // Indexes that followed the same one may add slots at once; a deque keeps
 // every slot where it is while more are added.
 struct PageIndex::Store {
-  std::mutex lock;
+  IndexLock lock;
   std::deque<Slot> slots;
   const Slot* add(Slot slot) {
-    std::lock_guard<std::mutex> guard(lock);
+    IndexGuard guard(lock);
     return &slots.emplace_back(std::move(slot));
   }
 };
@@ -131,7 +156,7 @@ PageIndex follow(const records::VaultState& state, PageIndex x,
 // index is held here only, and the next one takes its lists over instead of
 // copying them.
 struct Last {
-  std::mutex lock;
+  IndexLock lock;
   std::uint64_t serial = 0;
   std::shared_ptr<PageIndex> index;
 };
@@ -179,7 +204,7 @@ const PageIndex& pageIndex(const records::VaultState& state) {
     std::shared_ptr<PageIndex> before;
     const std::vector<std::string>* changed = nullptr;
     {
-      std::lock_guard<std::mutex> guard(l.lock);
+      IndexGuard guard(l.lock);
       for (const records::VaultState::Origin& o : state.origins())
         if (o.serial == l.serial && l.index) {
           before = std::move(l.index);
@@ -198,7 +223,7 @@ const PageIndex& pageIndex(const records::VaultState& state) {
     } else {
       made = std::make_shared<PageIndex>(buildPageIndex(state));
     }
-    std::lock_guard<std::mutex> guard(l.lock);
+    IndexGuard guard(l.lock);
     l.serial = state.serial();
     l.index = made;
     return Shared(made);
@@ -207,7 +232,7 @@ const PageIndex& pageIndex(const records::VaultState& state) {
 
 void forgetLastPageIndex() {
   Last& l = last();
-  std::lock_guard<std::mutex> guard(l.lock);
+  IndexGuard guard(l.lock);
   l.serial = 0;
   l.index.reset();
 }
