@@ -274,7 +274,7 @@ export class AppWrite {
     }
     const gone = recordChanges
       .filter((c) => c.before === null && isRecord(c.after) && lookup.record(c.id) === null)
-      .map((c) => c.after as VaultRecord);
+      .flatMap((c) => (c.after === null ? [] : [c.after]));
     if (gone.length > 0) {
       const here = router.current().split('?')[0];
       const open = gone.find((record) => lookup.routeOf(record) === here);

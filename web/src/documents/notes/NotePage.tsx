@@ -47,8 +47,7 @@ function completionDeps(space: WorkspaceSpace): CompletionDeps {
       const result = await space.write.dispatch('page.create', { type, title }, { quiet: true });
       if (result === undefined) return null;
       const made = result.changes.find(
-        (change) =>
-          change.kind === 'rec' && change.before === null && (change.after as VaultRecord | null)?.type === type,
+        (change) => change.kind === 'rec' && change.before === null && change.after?.type === type,
       )?.after as VaultRecord | undefined;
       const key = type === 'person' ? made?.handle : made?.tag;
       if (typeof key !== 'string') return null;
