@@ -327,8 +327,8 @@ export function WhenPicker(props: WhenPickerProps) {
               aria-disabled={choice.disabled === null ? undefined : true}
               data-tooltip={choice.disabled ?? undefined}
               onClick={() => {
-                if (choice.disabled !== null || choice.spec === null) return;
-                apply({ ...when, reminder: choice.spec }, false);
+                if (choice.disabled !== null || choice.reminder === null) return;
+                apply({ ...when, reminder: choice.reminder }, false);
               }}
             >
               <span>{choice.label}</span>

@@ -189,7 +189,7 @@ export interface ReminderChoiceView {
   /** "Needs a day" when the choice counts from a day the When lacks. */
   disabled: string | null;
   checked: boolean;
-  spec: ReminderSpec | null;
+  reminder: ReminderSpec | null;
 }
 
 /** The item reminder choices (without "Custom…") for a When, with the current one checked. */
@@ -198,20 +198,20 @@ export function reminderChoiceViews(core: WhenCore, when: When, today: Day): Rem
     core.dateCall('itemReminderChoices', []),
     [],
   ).filter((c) => c.key !== 'custom');
-  const specs = batch(
+  const reminders = batch(
     core,
     choices.map((c) => ({ fn: 'itemReminderFromChoice', args: [c.key, when, today] })),
   ) as (ReminderSpec | null)[];
   const same = batch(
     core,
-    specs.map((spec) => ({ fn: 'sameReminder', args: [spec, when.reminder ?? null] })),
+    reminders.map((reminder) => ({ fn: 'sameReminder', args: [reminder, when.reminder ?? null] })),
   );
   return choices.map((c, i) => ({
     key: c.key,
     label: c.label,
     disabled: c.relative && !when.day ? 'Needs a day' : null,
-    checked: when.reminder !== undefined && specs[i] !== null && same[i] === true,
-    spec: specs[i] ?? null,
+    checked: when.reminder !== undefined && reminders[i] !== null && same[i] === true,
+    reminder: reminders[i] ?? null,
   }));
 }
 

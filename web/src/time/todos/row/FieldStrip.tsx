@@ -186,9 +186,9 @@ export default function FieldStrip({
           const next = { ...when };
           if (choice === null) delete next.reminder;
           else {
-            const spec = env.core.dateCall<When['reminder'] | null>('itemReminderFromChoice', [choice, when, today]);
-            if (!spec.ok || spec.value === null || spec.value === undefined) delete next.reminder;
-            else next.reminder = spec.value;
+            const picked = env.core.dateCall<When['reminder'] | null>('itemReminderFromChoice', [choice, when, today]);
+            if (!picked.ok || picked.value === null || picked.value === undefined) delete next.reminder;
+            else next.reminder = picked.value;
           }
           void applyWhen(todo, next, whenDeps);
         },
