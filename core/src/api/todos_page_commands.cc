@@ -200,6 +200,29 @@ Result<Answer> targetsCmd(const Value& req, SessionState& session) {
   return Answer(Fields{{"targets", time::moveTargets(*session.state, *ids, board, *today, *now)}});
 }
 
+// {"cmd":"todos.related","record":ID,"today":D} → {"ids":[open…, done…],
+// "count":N,"done":M,"defaults":{…},"placeholder":T,"view":ROUTE?}
+Result<Answer> relatedCmd(const Value& req, SessionState& session) {
+  Args args(req);
+  auto record = args.string("record");
+  if (!record) return record.error();
+  auto today = dayField(args, "today");
+  if (!today) return today.error();
+  if (!session.loaded()) return notLoaded();
+  auto related = time::relatedTodos(*session.state, *record);
+  if (!related) return related.error();
+  json::Array ids;
+  ids.reserve(related->ids.size());
+  for (const std::string& id : related->ids) ids.push_back(Value(id));
+  Fields out{{"ids", Value(std::move(ids))},
+             {"count", Value(static_cast<double>(related->open))},
+             {"done", Value(static_cast<double>(related->ids.size() - related->open))},
+             {"defaults", related->defaults},
+             {"placeholder", Value(related->placeholder)}};
+  if (related->view) out.emplace_back("view", Value(*related->view));
+  return Answer(std::move(out));
+}
+
 }  // namespace
 
 void addTodosPageCommands(CommandTable& t) {
@@ -209,6 +232,7 @@ void addTodosPageCommands(CommandTable& t) {
   t.push_back({"todos.drop", dropCmd});
   t.push_back({"todos.move", moveCmd});
   t.push_back({"todos.targets", targetsCmd});
+  t.push_back({"todos.related", relatedCmd});
 }
 
 }  // namespace folian::api

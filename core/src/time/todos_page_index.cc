@@ -85,6 +85,16 @@ void forEachList(PageIndex& x, int i, F&& f) {
   if (archived(v.record)) return;
   auto project = projectOf(v);
   auto place = placeOf(v);
+  // The records it relates to, each once; the strings live in the slot.
+  std::vector<const std::string*> records;
+  auto relate = [&](const std::string& id) {
+    if (std::none_of(records.begin(), records.end(), [&](const std::string* r) { return *r == id; }))
+      records.push_back(&id);
+  };
+  for (const auto* id : {&v.project, &v.context, &v.about})
+    if (*id) relate(**id);
+  for (const std::string& person : v.people) relate(person);
+  for (const std::string* r : records) f(x.related[*r], 0);
   if (v.done) {
     f(x.done, 2);
     if (project) f(x.projectDone[*project], 2);
@@ -126,7 +136,7 @@ void takeOut(PageIndex& x, int i) {
   };
   forEachList(x, i,
               [&](std::vector<int>& ids, int) { ids.erase(std::find(ids.begin(), ids.end(), i)); });
-  for (auto* lists : {&x.projectOpen, &x.placeOpen, &x.projectDone, &x.placeDone})
+  for (auto* lists : {&x.projectOpen, &x.placeOpen, &x.projectDone, &x.placeDone, &x.related})
     dropEmpty(*lists);
 }
 
@@ -194,6 +204,7 @@ PageIndex buildPageIndex(const records::VaultState& state) {
   for (auto& [key, ids] : x.placeOpen) sortList(x, ids, 0);
   for (auto& [key, ids] : x.projectDone) sortList(x, ids, 2);
   for (auto& [key, ids] : x.placeDone) sortList(x, ids, 2);
+  for (auto& [key, ids] : x.related) sortList(x, ids, 0);
   return x;
 }
 

@@ -35,6 +35,9 @@ struct PageIndex {
   std::vector<int> done;           // done todos, newest first, then by order key
   std::unordered_map<std::string, std::vector<int>> projectOpen, placeOpen;  // by order key
   std::unordered_map<std::string, std::vector<int>> projectDone, placeDone;  // newest first
+  // By record: the todos whose project, context, about or people name it,
+  // open and done alike, by order key (a record's page lists them).
+  std::unordered_map<std::string, std::vector<int>> related;
   // Every todo's slot, archived ones too; shared with the indexes that
   // follow this one and changed only where they differ.
   records::PersistentMap<int> byId;

@@ -70,6 +70,7 @@ std::string describe(const PageIndex& x) {
   lists("placeOpen", x.placeOpen);
   lists("projectDone", x.projectDone);
   lists("placeDone", x.placeDone);
+  lists("related", x.related);
   std::map<std::string, std::string> ids;
   x.byId.forEach([&](const std::string& id, int i) {
     ids[id] = x.view(i).text + " " + json::write(x.view(i).record);
@@ -114,6 +115,10 @@ TEST(TodosPageIndex, FollowedThroughChangesAnswersLikeAFreshBuild) {
       {"move one to the end", {set(todo("item:b", task(R"(,"rank":"a9","project":"project:p")")))}},
       {"move into another project",
        {set(todo("item:c", task(R"(,"rank":"a3","project":"project:q")")))}},
+      {"name people and an about",
+       {set(rec("item:f", "item",
+                R"("title":"f","task":)" + task(R"(,"rank":"a6")") +
+                    R"(,"links":{"people":["person:ana","person:bo"],"about":"person:ana"})"))}},
       {"plan a day", {set(todo("item:f", task(R"(,"rank":"a6","day":"2026-03-02")")))}},
       {"take the day off", {set(todo("item:e", task(R"(,"rank":"a5")")))}},
       {"archive one",

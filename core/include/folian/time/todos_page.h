@@ -100,4 +100,21 @@ json::Value moveTargets(const records::VaultState& state, const std::vector<std:
 
 json::Value opStepsToJson(const std::vector<OpStep>& ops);
 
+// The todos a record's page lists: those whose project, context, about or
+// people name the record (archived todos left out), open ones first, then
+// done ones, each by day then time (todos without either last), then by
+// order key.
+struct RelatedTodos {
+  std::vector<std::string> ids;  // the open ones, then the done ones
+  std::size_t open = 0;
+  // What a todo added from the page starts with: people for a person,
+  // context for a project or place, about for anything else.
+  json::Value defaults;
+  std::string placeholder;          // "Add todo for <title>…"
+  std::optional<std::string> view;  // the Todos view of a project or place
+};
+
+// Fails with not-found when no record has the id.
+Result<RelatedTodos> relatedTodos(const records::VaultState& state, std::string_view record);
+
 }  // namespace folian::time
