@@ -2,7 +2,9 @@
 // commands that open its views.
 
 import type { Command, Feature } from '../../shell/registry.ts';
+import { ALWAYS_SHOWN, readRelated, TODO_SECTION_TYPES } from './section/sectionModel.ts';
 import { registerTodoSheet } from './sheet/register.ts';
+import { today } from '../appClock.ts';
 
 /** What the Todos commands need from where they run. */
 export interface TodosCommandContext {
@@ -62,7 +64,7 @@ export const todosFeature: Feature = {
   name: 'Todos',
   icon: 'todos',
   sidebar: [{ key: 'todos', label: 'Todos', icon: 'todos', href: '#/todos', order: 20, kbd: 'g t' }],
-  register(registry) {
+  register(registry, host) {
     registry.page('todos', () => import('./TodosPage.tsx'));
     registry.command(goCommand('go.todos', 'Todos', '#/todos', 'g t'));
     for (const [key, label] of VIEW_COMMANDS) {
@@ -70,5 +72,26 @@ export const todosFeature: Feature = {
     }
     registry.command(openCurrent);
     registerTodoSheet(registry);
+    // Projects, places, people and organizations always list their todos;
+    // other records only once a todo names them.
+    for (const type of TODO_SECTION_TYPES) {
+      const always = (ALWAYS_SHOWN as readonly string[]).includes(type);
+      registry.section(type, {
+        key: 'todos',
+        order: 6,
+        label: 'Todos',
+        load: () => import('./section/TodosSection.tsx'),
+        ...(always
+          ? {}
+          : {
+              when: (record) => {
+                const core = host?.core;
+                if (core === undefined) return false;
+                const related = readRelated(core, record.id, today());
+                return related !== null && related.ids.length > 0;
+              },
+            }),
+      });
+    }
   },
 };
