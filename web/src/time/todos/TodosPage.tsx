@@ -322,10 +322,21 @@ export default function TodosPage({ params, query }: PageProps) {
     void space.write.dispatch('todo.toggle', { id, at: space.now.getSnapshot().now });
   };
 
+  // The addressed todo's row starts expanded; collapsing it leaves the
+  // address for the view's own, in place of it.
+  const viewAddress = viewHash(current);
+  const leaveAddress = useCallback(() => {
+    space.router.go(viewAddress, { replace: true });
+  }, [space, viewAddress]);
+
   const renderRow = (id: string, card = false): ReactNode => {
     const todo = todos.get(id);
     if (todo === undefined) return null;
-    return card ? <TodoCard todo={todo} active={tabbable === id} /> : <TodoRow todo={todo} active={tabbable === id} />;
+    if (card) return <TodoCard todo={todo} active={tabbable === id} />;
+    const named = resolved.focus === id;
+    return (
+      <TodoRow todo={todo} active={tabbable === id} open={named} {...(named ? { onCollapse: leaveAddress } : {})} />
+    );
   };
 
   // ---- changes ----

@@ -50,6 +50,10 @@ export interface TodoRowProps {
    * drag by it); "off" turns swipes off altogether.
    */
   swipe?: boolean | 'off';
+  /** Expanded when it becomes true (the todo the address names). */
+  open?: boolean;
+  /** Called when the expanded row collapses. */
+  onCollapse?: () => void;
 }
 
 /** Runs `todo.toggle` at the interface's now; a completion first shows its check for 600 ms. */
@@ -264,12 +268,32 @@ function RowEditor({ todo, facts, env, today, onCollapse, draftRef }: EditorProp
   );
 }
 
-function TodoRowView({ todo, showContext = true, showStatus = true, active, onMenu, swipe = true }: TodoRowProps) {
+function TodoRowView({
+  todo,
+  showContext = true,
+  showStatus = true,
+  active,
+  onMenu,
+  swipe = true,
+  open = false,
+  onCollapse,
+}: TodoRowProps) {
   const phone = usePhone();
   const { env, today, now, version } = useTodoEnv();
   const facts = useTodoFacts(env.core, todo, today, version);
   const { checked, toggle } = useCheck(env, todo);
-  const [expanded, setExpanded] = useState(false);
+  const [expanded, setExpanded] = useState(open);
+  const [openFor, setOpenFor] = useState(open);
+  if (openFor !== open) {
+    setOpenFor(open);
+    if (open) setExpanded(true);
+  }
+  // The owner's collapse is reported to the list.
+  const collapsed = useRef(onCollapse);
+  const leaving = useRef(false);
+  useLayoutEffect(() => {
+    collapsed.current = onCollapse;
+  });
   const row = useRef<HTMLDivElement>(null);
   const draft = useRef<EditorDraft | null>(null);
   const slot = useMemo(() => env.overlays.layers.slot(), [env]);
@@ -281,7 +305,12 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
       const current = draft.current;
       draft.current = null;
       if (!viaLayer) slot.close();
-      setExpanded(false);
+      // Leaving, the row only saves: it is going away, or (in a development
+      // build's second mount) about to take its layer again.
+      if (!leaving.current) {
+        setExpanded(false);
+        collapsed.current?.();
+      }
       if (hadFocus) el.focus();
       if (current === null) return;
       const outcome = await saveEditor(env, current);
@@ -306,12 +335,13 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
     };
   }, [expanded, env, slot, collapse]);
 
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    leaving.current = false;
+    return () => {
+      leaving.current = true;
       slot.release();
-    },
-    [slot],
-  );
+    };
+  }, [slot]);
 
   const expand = () => {
     if (!expanded) setExpanded(true);

@@ -136,27 +136,31 @@ export default function TodosSection({ record }: Props) {
           })}
         </div>
       )}
-      {shown.total > SECTION_LIMIT ? (
-        <button
-          type="button"
-          className="link-button todos-section-more"
-          onClick={() => {
-            setShowAll(!showAll);
-          }}
-        >
-          {showAll ? 'Show fewer' : `Show all ${String(shown.total)}`}
-        </button>
-      ) : null}
-      {related.done > 0 ? (
-        <button
-          type="button"
-          className="link-button todos-section-more"
-          onClick={() => {
-            setShowDone(!showDone);
-          }}
-        >
-          {showDone ? 'Hide done' : `Show done ${String(related.done)}`}
-        </button>
+      {shown.total > SECTION_LIMIT || related.done > 0 ? (
+        <div className="todos-section-toggles">
+          {shown.total > SECTION_LIMIT ? (
+            <button
+              type="button"
+              className="link-button"
+              onClick={() => {
+                setShowAll(!showAll);
+              }}
+            >
+              {showAll ? 'Show fewer' : `Show all ${String(shown.total)}`}
+            </button>
+          ) : null}
+          {related.done > 0 ? (
+            <button
+              type="button"
+              className="link-button"
+              onClick={() => {
+                setShowDone(!showDone);
+              }}
+            >
+              {showDone ? 'Hide done' : `Show done ${String(related.done)}`}
+            </button>
+          ) : null}
+        </div>
       ) : null}
       <QuickAdd defaults={related.defaults} placeholder={related.placeholder} />
     </section>
