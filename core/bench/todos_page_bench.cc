@@ -1,7 +1,8 @@
 // Computing a Todos view in a vault of 20,000 todos against the same view in
 // a vault of 1,000, when both show the same rows: the page index, built
 // once per state, makes a view cost what it shows rather than the vault's
-// size. Ticking a todo and computing the view again costs what changed.
+// size; so does the list of a record's page. Ticking a todo and computing
+// the view again costs what changed.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -82,6 +83,19 @@ BENCHMARK(BM_TodayView)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 void BM_ProjectView(benchmark::State& state) { runView(state, "project", "project:roof"); }
 BENCHMARK(BM_ProjectView)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
+// The "Todos" section of the project's page: the todos naming the project,
+// read from the index's list for that record.
+void BM_RelatedTodos(benchmark::State& state) {
+  const records::LoadedVault& v = vault(static_cast<int>(state.range(0)));
+  auto warm = time::relatedTodos(*v.state, "project:roof");
+  if (!warm || warm->ids.size() != kShown) {
+    state.SkipWithError("the section does not list the expected todos");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(time::relatedTodos(*v.state, "project:roof"));
+}
+BENCHMARK(BM_RelatedTodos)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 // Each iteration ticks or unticks one todo shown in Today and computes the
 // view on the new state: its index follows the one todo from the last
 // state's instead of being built again (taking the last index's lists over
@@ -115,5 +129,6 @@ int main(int argc, char** argv) {
   return folian::bench::runWithGoals(argc, argv,
                                      {{"BM_TodayView/20000", "BM_TodayView/1000", 1.5},
                                       {"BM_ProjectView/20000", "BM_ProjectView/1000", 1.5},
+                                      {"BM_RelatedTodos/20000", "BM_RelatedTodos/1000", 1.5},
                                       {"BM_TickThenToday/20000", "BM_TickThenToday/1000", 2}});
 }
