@@ -201,7 +201,8 @@ Result<Answer> targetsCmd(const Value& req, SessionState& session) {
 }
 
 // {"cmd":"todos.related","record":ID,"today":D} → {"ids":[open…, done…],
-// "count":N,"done":M,"defaults":{…},"placeholder":T,"view":ROUTE?}
+// "count":N,"done":M,"defaults":{…},"placeholder":T,"view":ROUTE?}. `today` is
+// checked like the page's other commands; the list itself does not depend on it.
 Result<Answer> relatedCmd(const Value& req, SessionState& session) {
   Args args(req);
   auto record = args.string("record");
