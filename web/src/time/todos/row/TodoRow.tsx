@@ -50,6 +50,12 @@ export interface TodoRowProps {
    * drag by it); "off" turns swipes off altogether.
    */
   swipe?: boolean | 'off';
+  /** While a selection exists: whether this row is in it. */
+  selected?: boolean;
+  /** While a selection exists: toggles the row in it (the row then shows a selection box). */
+  onSelect?: (id: string) => void;
+  /** What a long press does on phones instead of opening the menu. */
+  onLongPress?: (todo: TodoView) => void;
 }
 
 /** Runs `todo.toggle` at the interface's now; a completion first shows its check for 600 ms. */
@@ -264,7 +270,17 @@ function RowEditor({ todo, facts, env, today, onCollapse, draftRef }: EditorProp
   );
 }
 
-function TodoRowView({ todo, showContext = true, showStatus = true, active, onMenu, swipe = true }: TodoRowProps) {
+function TodoRowView({
+  todo,
+  showContext = true,
+  showStatus = true,
+  active,
+  onMenu,
+  swipe = true,
+  selected,
+  onSelect,
+  onLongPress,
+}: TodoRowProps) {
   const phone = usePhone();
   const { env, today, now, version } = useTodoEnv();
   const facts = useTodoFacts(env.core, todo, today, version);
@@ -356,6 +372,7 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
       className="todo-row"
       data-state={state}
       data-active={active === true ? '' : undefined}
+      data-selected={selected === true ? '' : undefined}
       data-todo={todo.id}
       tabIndex={active === false ? -1 : 0}
       role="group"
@@ -370,6 +387,22 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
       }}
     >
       <div className="todo-row-line">
+        {onSelect === undefined ? null : (
+          <input
+            type="checkbox"
+            className="row-select"
+            aria-label={`Select ${todo.text}`}
+            checked={selected === true}
+            tabIndex={-1}
+            data-row-control=""
+            onChange={() => {
+              onSelect(todo.id);
+            }}
+            onClick={(event) => {
+              event.stopPropagation();
+            }}
+          />
+        )}
         <CheckBox checked={checked} onToggle={toggle} label={statusOf(todo) === 'done' ? 'Reopen' : 'Done'} />
         {expanded ? null : (
           <>
@@ -407,7 +440,8 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
           tabIndex={-1}
           onClick={(event) => {
             event.stopPropagation();
-            openMenu(event.currentTarget);
+            if (onMenu !== undefined) onMenu(todo, event.currentTarget);
+            else openMenu(event.currentTarget);
           }}
         >
           <TodoIcon name="more" />
@@ -417,7 +451,8 @@ function TodoRowView({ todo, showContext = true, showStatus = true, active, onMe
   );
   if (!phone || swipe === 'off' || expanded) return rowElement;
   const menuAt = (at: Point) => {
-    if (onMenu !== undefined) onMenu(todo, at);
+    if (onLongPress !== undefined) onLongPress(todo);
+    else if (onMenu !== undefined) onMenu(todo, at);
     else openMenu(at);
   };
   return (
