@@ -121,6 +121,28 @@ describe('selecting with the keyboard', () => {
   });
 });
 
+describe('a dangerous action on hidden rows', () => {
+  test('Delete asks first when selected rows sit in a collapsed group; one undo brings all back', async () => {
+    const page = await openDays('#/todos?g=day');
+    await row(page, 'Buy milk').click({ modifiers: ['ControlOrMeta'] });
+    await row(page, 'Water plants').click({ modifiers: ['ControlOrMeta'] });
+    await page.getByRole('button', { name: 'Collapse Today' }).click();
+    await expect.poll(() => bar(page).locator('.bulk-count').textContent()).toBe('2 selected · 2 hidden');
+    await bar(page).getByRole('button', { name: 'More actions' }).click();
+    await page.getByRole('menu', { name: '2 selected' }).getByRole('menuitem', { name: 'Delete' }).click();
+    const dialog = page.getByRole('alertdialog');
+    await dialog.getByText('Delete 2 todos, including 2 hidden by the filter?').waitFor();
+    await dialog.getByText('Undo brings them back.').waitFor();
+    await dialog.getByRole('button', { name: 'Delete 2' }).click();
+    await toast(page, 'Deleted 2 todos').waitFor();
+    // A dangerous action clears the selection once done.
+    await bar(page).waitFor({ state: 'detached' });
+    await page.keyboard.press('Control+z');
+    await page.getByRole('button', { name: 'Expand Today' }).click();
+    await expect.poll(() => groupTexts(page, 'today')).toEqual(['Buy milk', 'Water plants']);
+  });
+});
+
 describe('dragging a selection', () => {
   test('two selected todos dragged onto Tomorrow move together as one change; undo brings both back', async () => {
     const page = await openDays('#/todos?g=day');

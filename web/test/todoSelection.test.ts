@@ -13,6 +13,7 @@ import {
   type Selection,
   type SelectionStep,
 } from '../src/time/todos/selection/selectionModel.ts';
+import { barCount, dangerQuestion, TODO_BULK_ACTIONS } from '../src/time/todos/selection/bulkActions.ts';
 
 interface Case {
   name: string;
@@ -63,5 +64,29 @@ describe('counts in announcements', () => {
 
   test('hidden rows are named after the count', () => {
     expect(announcement(1001, 1000)).toBe('1.001 selected, 1.000 hidden');
+  });
+});
+
+describe('the bulk bar’s texts', () => {
+  test.each([
+    [2, 0, '2 selected'],
+    [5, 2, '5 selected · 2 hidden'],
+    [1000, 0, '1.000 selected'],
+    [1001, 3, '1.001 selected · select at most 1.000'],
+  ])('%d selected, %d hidden: %s', (count, hidden, text) => {
+    expect(barCount(count, hidden)).toBe(text);
+  });
+
+  test('a dangerous action that reaches hidden rows asks first, naming them', () => {
+    const remove = TODO_BULK_ACTIONS.find((a) => a.key === 'delete');
+    expect(remove?.dangerous).toBe(true);
+    if (remove === undefined) return;
+    expect(dangerQuestion(remove, 5, 2)).toEqual({
+      title: 'Delete 5 todos, including 2 hidden by the filter?',
+      text: 'Undo brings them back.',
+      confirm: 'Delete 5',
+      danger: true,
+    });
+    expect(dangerQuestion(remove, 1234, 1).title).toBe('Delete 1.234 todos, including 1 hidden by the filter?');
   });
 });

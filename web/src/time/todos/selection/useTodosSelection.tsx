@@ -22,6 +22,7 @@ import {
   applySelection,
   countText,
   hiddenCount,
+  inListOrder,
   type RowsInView,
   type SelectionStep,
 } from './selectionModel.ts';
@@ -90,14 +91,18 @@ export interface TodosSelection {
 export function useTodosSelection(options: SelectionOptions): TodosSelection {
   const { space, address, rows, records, phone } = options;
   const store = selectionStoreOf(space);
-  const selection = useSelection(store, address);
+  const stored = useSelection(store, address);
+  // Rows move between groups as they change: the ids follow the list's order as it is now.
+  const selection = useMemo(() => ({ ...stored, ids: inListOrder(stored.ids, rows.order) }), [stored, rows.order]);
   const selected = useMemo(() => new Set(selection.ids), [selection]);
   const core = space.coreClient;
 
   // Callbacks handed to memoised rows read the latest page through this.
   const latest = useRef(options);
+  const latestIds = useRef(selection.ids);
   useEffect(() => {
     latest.current = options;
+    latestIds.current = selection.ids;
   });
 
   const step = useCallback(
@@ -122,7 +127,7 @@ export function useTodosSelection(options: SelectionOptions): TodosSelection {
   const clear = useCallback(() => {
     step({ kind: 'clear' });
   }, [step]);
-  const dragGroup = useCallback(() => store.get(latest.current.address).ids, [store]);
+  const dragGroup = useCallback(() => latestIds.current, []);
 
   const hidden = hiddenCount(selection, rows.order);
   const count = selection.ids.length;
