@@ -10,24 +10,14 @@ import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
+import { addTodos, groupTexts, header, line, toast } from './todoLines.ts';
 
 const suite = builtPageSuite('todos-select');
 const { openWorkspace, shots } = suite;
 
 const rows = (page: Page) => page.locator('.todos-page [data-todo]');
 const row = (page: Page, text: string): Locator => page.locator(`.todos-page [data-todo][aria-label^="${text}"]`);
-/** A todo's draggable line by its text. */
-const line = (page: Page, text: string): Locator =>
-  page.locator('[data-drag-id]').filter({ has: page.locator(`[data-todo][aria-label^="${text}"]`) });
-/** The texts of a group's todos, in order, by the group's key. */
-const groupTexts = (page: Page, key: string): Promise<string[]> =>
-  page
-    .locator(`[data-drag-id][data-drop-group="${key}"] [data-todo]`)
-    .evaluateAll((els) => els.map((el) => el.getAttribute('aria-label') ?? ''));
-const header = (page: Page, label: string): Locator =>
-  page.locator('[data-drop-anchor]').filter({ has: page.getByText(label, { exact: true }) });
 const bar = (page: Page): Locator => page.getByRole('toolbar', { name: 'Selection' });
-const toast = (page: Page, text: string | RegExp): Locator => page.locator('.toast').filter({ hasText: text });
 const live = (page: Page) => page.locator('[data-dnd-live]').textContent();
 const selectedTexts = (page: Page): Promise<string[]> =>
   page
@@ -35,19 +25,6 @@ const selectedTexts = (page: Page): Promise<string[]> =>
     .evaluateAll((els) => els.map((el) => el.getAttribute('aria-label') ?? ''));
 const focusedText = (page: Page) =>
   page.evaluate(() => document.activeElement?.closest('[data-todo]')?.getAttribute('aria-label') ?? null);
-
-/** Adds todos through the quick-add field of the view at `hash`. */
-async function addTodos(page: Page, hash: string, texts: readonly string[]): Promise<void> {
-  await page.evaluate((h) => {
-    location.hash = h;
-  }, hash);
-  const field = page.getByRole('textbox', { name: 'Add a todo' });
-  for (const text of texts) {
-    await field.fill(text);
-    await field.press('Enter');
-    await expect.poll(() => field.inputValue()).toBe('');
-  }
-}
 
 /** Today holds Buy milk and Water plants (the newest first), Tomorrow Call roofer; the view at `hash` shows them. */
 async function openDays(hash: string, viewport?: { width: number; height: number }): Promise<Page> {

@@ -383,9 +383,18 @@ export default function TodosPage({ params, query }: PageProps) {
     const todo = todos.get(id);
     if (todo === undefined) return null;
     const selected = selection.isSelected(id);
-    return card ? (
-      <TodoCard todo={todo} active={tabbable === id} onMenu={onTodoMenu} selection={cardSelection(id, selected)} />
-    ) : (
+    if (card) {
+      const box = cardSelection(id, selected);
+      return (
+        <TodoCard
+          todo={todo}
+          active={tabbable === id}
+          onMenu={onTodoMenu}
+          {...(box === undefined ? {} : { selection: box })}
+        />
+      );
+    }
+    return (
       <TodoRow
         todo={todo}
         active={tabbable === id}

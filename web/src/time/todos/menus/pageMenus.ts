@@ -3,6 +3,7 @@
 // todo's place in its group allows.
 
 import type { MenuItem } from '../../../ui/menuModel.ts';
+import { calendarEntry } from '../row/rowMenu.ts';
 import { STATUS_LABELS, statusOf, type TodoStatus, type TodoView } from '../row/todoView.ts';
 
 export const TODO_MENU_LABEL = 'Todo';
@@ -86,17 +87,7 @@ export function todoMenuItems(input: TodoMenuInput, actions: TodoMenuActions): M
     items.push({ id: 'snooze', label: 'Snooze…', icon: 'clock', kbd: 'h', run: actions.snooze });
   items.push(selectEntry(input, actions), { id: 'move-to', label: 'Move to…', kbd: 'm', run: actions.moveTo });
   items.push(...moveEntries(input, actions));
-  if (todo.day !== undefined) {
-    const day = todo.day;
-    items.push({
-      id: 'calendar',
-      label: 'Open in calendar',
-      icon: 'calendar',
-      run: () => {
-        actions.openCalendar(day);
-      },
-    });
-  }
+  if (todo.day !== undefined) items.push(calendarEntry(todo.day, actions.openCalendar));
   items.push(sep('sep-delete'), {
     id: 'delete',
     label: 'Delete',

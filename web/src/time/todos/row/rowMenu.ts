@@ -24,6 +24,18 @@ export interface RowMenuActions {
   remove: () => void;
 }
 
+/** "Open in calendar" for a todo with a day: that day's page of the calendar. */
+export function calendarEntry(day: string, openCalendar: (day: string) => void): MenuItem {
+  return {
+    id: 'calendar',
+    label: 'Open in calendar',
+    icon: 'calendar',
+    run: () => {
+      openCalendar(day);
+    },
+  };
+}
+
 /** The entries of the row menu, in order. */
 export function rowMenuItems(input: RowMenuInput, actions: RowMenuActions): MenuItem[] {
   const { todo, outside } = input;
@@ -39,17 +51,7 @@ export function rowMenuItems(input: RowMenuInput, actions: RowMenuActions): Menu
     });
   if (todo.day !== undefined && !outside)
     items.push({ id: 'unplan', label: 'Remove date', icon: 'calendar', run: actions.unplan });
-  if (todo.day !== undefined) {
-    const day = todo.day;
-    items.push({
-      id: 'calendar',
-      label: 'Open in calendar',
-      icon: 'calendar',
-      run: () => {
-        actions.openCalendar(day);
-      },
-    });
-  }
+  if (todo.day !== undefined) items.push(calendarEntry(todo.day, actions.openCalendar));
   if (!outside) {
     items.push({ id: 'sep', label: '', separator: true });
     items.push({ id: 'delete', label: 'Delete', kbd: 'mod+backspace', danger: true, run: actions.remove });
