@@ -200,6 +200,27 @@ describe('the menus of one todo', () => {
     await page.keyboard.press('Control+z');
     await card.waitFor();
   });
+
+  test('keys on a card: e renames it in place, x selects it, . opens its menu', async () => {
+    const page = await openDays('#/todos/today');
+    await page.getByRole('radio', { name: 'Board' }).click();
+    const card = page.locator('.todo-card[aria-label^="Buy milk"]');
+    await card.focus();
+    await page.keyboard.press('e');
+    const field = card.getByRole('textbox', { name: 'Todo' });
+    await field.waitFor();
+    await field.fill('Buy oat milk');
+    await page.keyboard.press('Enter');
+    const renamed = page.locator('.todo-card[aria-label^="Buy oat milk"]');
+    await renamed.waitFor();
+    await expect.poll(() => focusedText(page)).toMatch(/^Buy oat milk/);
+    await page.keyboard.press('x');
+    await expect.poll(() => renamed.getAttribute('data-selected')).toBe('');
+    await page.keyboard.press('.');
+    // One selected card is not a selection of several: its own menu opens.
+    await page.getByRole('menu', { name: 'Card' }).waitFor();
+    await page.keyboard.press('Escape');
+  });
 });
 
 describe('screenshots', () => {
@@ -231,6 +252,16 @@ describe('screenshots', () => {
         await page.screenshot({ path: path.join(shots, `todo-menu-${size}-${theme}.png`) });
         await page.keyboard.press('Escape');
         await menu.waitFor({ state: 'detached' });
+        if (size === 'desktop') {
+          await page.getByRole('radio', { name: 'Board' }).click();
+          await page.locator('.todo-card[aria-label^="Call roofer"]').click({ button: 'right' });
+          const cardMenu = page.getByRole('menu', { name: 'Card' });
+          await cardMenu.waitFor();
+          await page.screenshot({ path: path.join(shots, `card-menu-${size}-${theme}.png`) });
+          await page.keyboard.press('Escape');
+          await cardMenu.waitFor({ state: 'detached' });
+          await page.getByRole('radio', { name: 'List' }).click();
+        }
       }
     });
   }
