@@ -216,7 +216,8 @@ Result<Answer> bulkCmd(const Value& req, SessionState& session) {
   bulk.ids = std::move(ids).value();
   if (const Value* v = req.find("value")) bulk.value = *v;
   const Value* offline = req.find("offline");
-  if (offline && !offline->isNull() && !offline->isBool()) return fieldError("offline", "true or false");
+  if (offline && !offline->isNull() && !offline->isBool())
+    return fieldError("offline", "true or false");
   bulk.offline = offline && offline->asBool();
   auto now = momentField(args, "now");
   if (!now) return now.error();

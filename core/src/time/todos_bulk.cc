@@ -17,7 +17,9 @@ constexpr std::size_t kMostSelected = 1000;
 
 std::string countPhrase(std::size_t n) { return std::to_string(n) + (n == 1 ? " todo" : " todos"); }
 
-OpStep step(std::string name, json::Members args) { return {std::move(name), Value(std::move(args))}; }
+OpStep step(std::string name, json::Members args) {
+  return {std::move(name), Value(std::move(args))};
+}
 
 bool needsConnection(const std::vector<OpStep>& ops) {
   for (const OpStep& s : ops) {
@@ -75,10 +77,12 @@ Result<BulkPlan> planBulk(const records::VaultState& state, const BulkRequest& r
     bool allDone = true;
     for (const TodoView& v : todos) allDone = allDone && v.done.has_value();
     for (const TodoView& v : todos)
-      if (allDone || !v.done) plan.ops.push_back(step("todo.toggle", {{"id", v.id}, {"at", req.now}}));
+      if (allDone || !v.done)
+        plan.ops.push_back(step("todo.toggle", {{"id", v.id}, {"at", req.now}}));
     text = (allDone ? "Reopened " : "Done · ") + c;
   } else if (req.action == "delete") {
-    for (const TodoView& v : todos) plan.ops.push_back(step("delete", {{"id", v.id}, {"notes", "keep"}}));
+    for (const TodoView& v : todos)
+      plan.ops.push_back(step("delete", {{"id", v.id}, {"notes", "keep"}}));
     text = "Deleted " + c;
   } else if (req.action == "day") {
     const Value& day = *req.value;
@@ -112,7 +116,8 @@ Result<BulkPlan> planBulk(const records::VaultState& state, const BulkRequest& r
     std::optional<std::string> target =
         project.isNull() ? std::nullopt : std::optional<std::string>(project.asString());
     for (const TodoView& v : todos)
-      if (projectOf(v) != target) plan.ops.push_back(step("todo.move", {{"id", v.id}, {"project", project}}));
+      if (projectOf(v) != target)
+        plan.ops.push_back(step("todo.move", {{"id", v.id}, {"project", project}}));
     text = "Moved " + c + " to " + name;
   }
   if (req.offline && needsConnection(plan.ops)) {

@@ -107,8 +107,8 @@ bool isBulkAction(std::string_view action);
 
 struct BulkRequest {
   std::string action;
-  std::vector<std::string> ids;       // in selection order
-  std::optional<json::Value> value;   // absent: not picked yet
+  std::vector<std::string> ids;      // in selection order
+  std::optional<json::Value> value;  // absent: not picked yet
   std::string now;
   bool offline = false;
 };
