@@ -15,6 +15,7 @@ import { STATUSES } from '../menus/pageMenus.ts';
 import { openProjectPicker } from '../menus/projectPicker.tsx';
 import { workspaceTodoEnv } from '../row/todoEnv.ts';
 import { STATUS_LABELS } from '../row/todoView.ts';
+import { readTodos } from '../todosData.ts';
 import { BulkBar, type BarAction } from './BulkBar.tsx';
 import { BAR_ACTIONS, dangerQuestion, MOST_SELECTED, TODO_BULK_ACTIONS, type BulkAction } from './bulkActions.ts';
 import {
@@ -92,8 +93,15 @@ export function useTodosSelection(options: SelectionOptions): TodosSelection {
   const { space, address, rows, records, phone } = options;
   const store = selectionStoreOf(space);
   const stored = useSelection(store, address);
-  // Rows move between groups as they change: the ids follow the list's order as it is now.
-  const selection = useMemo(() => ({ ...stored, ids: inListOrder(stored.ids, rows.order) }), [stored, rows.order]);
+  // Rows move between groups as they change: the ids follow the list's order as it is now. Todos
+  // deleted meanwhile drop out (and come back with an undo that restores them).
+  const selection = useMemo(() => {
+    const alive = readTodos(space.coreClient, stored.ids, space.now.getSnapshot().today);
+    const ids = stored.ids.filter((id) => alive.has(id));
+    return { ...stored, ids: inListOrder(ids, rows.order) };
+    // records stands for the state the todos are read from.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [stored, rows.order, records, space]);
   const selected = useMemo(() => new Set(selection.ids), [selection]);
   const core = space.coreClient;
 
