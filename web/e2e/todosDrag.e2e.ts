@@ -8,35 +8,12 @@ import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { builtPageSuite } from './browser.ts';
+import { addTodos, groupTexts, header, line, toast } from './todoLines.ts';
 
 const suite = builtPageSuite('todos-drag');
 const { openWorkspace, shots } = suite;
 
-/** A todo's draggable line by its text. */
-const line = (page: Page, text: string): Locator =>
-  page.locator('[data-drag-id]').filter({ has: page.locator(`[data-todo][aria-label^="${text}"]`) });
-/** The texts of a group's todos, in order, by the group's key. */
-const groupTexts = (page: Page, key: string): Promise<string[]> =>
-  page
-    .locator(`[data-drag-id][data-drop-group="${key}"] [data-todo]`)
-    .evaluateAll((rows) => rows.map((row) => row.getAttribute('aria-label') ?? ''));
-const header = (page: Page, label: string): Locator =>
-  page.locator('[data-drop-anchor]').filter({ has: page.getByText(label, { exact: true }) });
 const tag = (page: Page): Locator => page.locator('.dnd-tag');
-const toast = (page: Page, text: string | RegExp): Locator => page.locator('.toast').filter({ hasText: text });
-
-/** Adds todos through the quick-add field of the view at `hash`. */
-async function addTodos(page: Page, hash: string, texts: readonly string[]): Promise<void> {
-  await page.evaluate((h) => {
-    location.hash = h;
-  }, hash);
-  const field = page.getByRole('textbox', { name: 'Add a todo' });
-  for (const text of texts) {
-    await field.fill(text);
-    await field.press('Enter');
-    await expect.poll(() => field.inputValue()).toBe('');
-  }
-}
 
 /** Presses on `from`'s text and moves the pointer in steps to (x, y), leaving the button down. */
 async function dragTo(page: Page, from: Locator, x: number, y: number): Promise<void> {

@@ -224,6 +224,36 @@ Result<Answer> relatedCmd(const Value& req, SessionState& session) {
   return Answer(std::move(out));
 }
 
+// {"cmd":"todos.bulk","action":A,"ids":[…],"value"?,"offline"?,"now":S}
+// → {"ops":[…],"done":TEXT}, {"pick":KIND} while the value is not given,
+// or {"disabled":REASON}.
+Result<Answer> bulkCmd(const Value& req, SessionState& session) {
+  Args args(req);
+  time::BulkRequest bulk;
+  auto action = args.string("action");
+  if (!action) return action.error();
+  if (!time::isBulkAction(*action))
+    return fieldError("action", "one of done, day, status, project, delete");
+  bulk.action = *action;
+  auto ids = idsField(req);
+  if (!ids) return ids.error();
+  bulk.ids = std::move(ids).value();
+  if (const Value* v = req.find("value")) bulk.value = *v;
+  const Value* offline = req.find("offline");
+  if (offline && !offline->isNull() && !offline->isBool())
+    return fieldError("offline", "true or false");
+  bulk.offline = offline && offline->asBool();
+  auto now = momentField(args, "now");
+  if (!now) return now.error();
+  bulk.now = *now;
+  if (!session.loaded()) return notLoaded();
+  auto plan = time::planBulk(*session.state, bulk);
+  if (!plan) return plan.error();
+  if (plan->disabled) return Answer(Fields{{"disabled", *plan->disabled}});
+  if (plan->pick) return Answer(Fields{{"pick", *plan->pick}});
+  return Answer(Fields{{"ops", time::opStepsToJson(plan->ops)}, {"done", *plan->done}});
+}
+
 }  // namespace
 
 void addTodosPageCommands(CommandTable& t) {
@@ -234,6 +264,7 @@ void addTodosPageCommands(CommandTable& t) {
   t.push_back({"todos.move", moveCmd});
   t.push_back({"todos.targets", targetsCmd});
   t.push_back({"todos.related", relatedCmd});
+  t.push_back({"todos.bulk", bulkCmd});
 }
 
 }  // namespace folian::api

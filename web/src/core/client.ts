@@ -38,6 +38,8 @@ import type { AppDescriptorInfo, EnvelopePart, EnvelopeResponse, LoadResponse } 
 import type { Announcement, DueResponse, Firing, SnoozeChoice, Stamp } from './reminders.ts';
 import type {
   TodosDropRequest,
+  TodosBulkRequest,
+  TodosBulkResponse,
   TodosDropResponse,
   TodosMoveResponse,
   TodosNavResponse,
@@ -609,6 +611,11 @@ export class CoreClient {
   /** The one order-key change that moves a todo within its group of the view; none at the ends. */
   todosMove(id: string, dir: 'up' | 'down' | 'top' | 'bottom', query: TodosPageQuery): TodosMoveResponse {
     return this.call({ cmd: 'todos.move', id, dir, ...query }) as TodosMoveResponse;
+  }
+
+  /** What a bulk action does to the selected todos, or why it cannot. */
+  todosBulk(request: TodosBulkRequest): TodosBulkResponse {
+    return this.call({ cmd: 'todos.bulk', ...request }) as TodosBulkResponse;
   }
 
   /** The entries "Move to…" offers for the todos, each with its refusal. */

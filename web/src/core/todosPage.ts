@@ -132,6 +132,26 @@ export type TodosDropResponse =
 
 export type TodosMoveResponse = Success<{ ops: OpStep[] }> | Failure;
 
+/** A bulk action of the Todos page's selection. */
+export type TodosBulkAction = 'done' | 'day' | 'status' | 'project' | 'delete';
+
+export interface TodosBulkRequest {
+  action: TodosBulkAction;
+  /** In selection order. */
+  ids: readonly string[];
+  /** The picked value: a Day or null (day), a status (status), a project id or null (project). Absent: not picked yet. */
+  value?: string | null;
+  offline?: boolean;
+  now: string;
+}
+
+/** The operations and done text, the value still to pick, or why the action is unavailable. */
+export type TodosBulkResponse =
+  | Success<{ ops: OpStep[]; done: string }>
+  | Success<{ pick: 'day' | 'status' | 'project' }>
+  | Success<{ disabled: string }>
+  | Failure;
+
 export interface TodosTarget {
   group: 'Status' | 'Projects' | 'When';
   label: string;

@@ -117,4 +117,28 @@ struct RelatedTodos {
 // Fails with not-found when no record has the id.
 Result<RelatedTodos> relatedTodos(const records::VaultState& state, std::string_view record);
 
+// A bulk action on selected todos: "done", "day" (value a Day or null),
+// "status" (value a status), "project" (value a project id or null) or
+// "delete".
+bool isBulkAction(std::string_view action);
+
+struct BulkRequest {
+  std::string action;
+  std::vector<std::string> ids;      // in selection order
+  std::optional<json::Value> value;  // absent: not picked yet
+  std::string now;
+  bool offline = false;
+};
+
+struct BulkPlan {
+  std::optional<std::string> disabled;  // why the action is unavailable; then nothing else is set
+  std::optional<std::string> pick;      // the value still to pick ("day", "status", "project")
+  std::vector<OpStep> ops;              // one bulk change; may be empty when all are already so
+  std::optional<std::string> done;      // the toast, cut to 32 characters
+};
+
+// Fails with invalid for an unknown action, no ids or a bad value, and with
+// not-found for a value that names no project.
+Result<BulkPlan> planBulk(const records::VaultState& state, const BulkRequest& request);
+
 }  // namespace folian::time

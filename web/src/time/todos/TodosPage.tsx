@@ -19,6 +19,12 @@ import { openWhenPopover } from '../when/whenPopover.ts';
 import { QuickAdd } from './quickAdd/index.ts';
 import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
+import { openTodoMenu, type TodoMenuDeps } from './menus/openTodoMenu.ts';
+import { openSnoozeMenu } from './row/rowMenu.ts';
+import { workspaceTodoEnv } from './row/todoEnv.ts';
+import { statusOf, type TodoView } from './row/todoView.ts';
+import { useTodosSelection } from './selection/useTodosSelection.tsx';
+import type { Point } from '../../ui/placement.ts';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
 import { PageReader, readCounts, readTodos, TodoCache, type TodoGroup } from './todosData.ts';
 import {
@@ -299,7 +305,6 @@ export default function TodosPage({ params, query }: PageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focused, entries, revealTick]);
   const rootRef = useRef<HTMLDivElement>(null);
-  const dragGhost = useTodosDnd(rootRef);
   const focusRow = useCallback(
     (id: string) => {
       setFocused(id);
@@ -318,6 +323,58 @@ export default function TodosPage({ params, query }: PageProps) {
     }
   });
 
+  // ---- selection ----
+  /** The ids of the group (list) or column (board) that holds a todo, in order. */
+  const groupOf = useCallback(
+    (id: string): readonly string[] =>
+      (layout === 'board' ? columns.find((c) => c.ids.includes(id)) : groups.find((g) => g.ids.includes(id)))?.ids ??
+      [],
+    [layout, columns, groups],
+  );
+  const selection = useTodosSelection({
+    space,
+    address: viewHash(current),
+    rows: { order: rowOrder, groupOf },
+    records,
+    phone,
+    mac: isMac(),
+    focusRow: (id) => {
+      wantFocus.current = true;
+      focusRow(id);
+    },
+  });
+  const dragGhost = useTodosDnd(rootRef, { selection: selection.dragGroup });
+  // Rows are memoised: their menu handlers are stable and read the latest page through refs.
+  const selectionRef = useRef(selection);
+  const menuDeps = useRef<TodoMenuDeps | null>(null);
+  const onTodoMenu = useCallback((todo: TodoView, at: HTMLElement | Point) => {
+    const sel = selectionRef.current;
+    // The menu of a row in a selection of several is the selection's.
+    if (sel.ids.length > 1 && sel.isSelected(todo.id)) sel.openMenu(at);
+    else if (menuDeps.current !== null) openTodoMenu(menuDeps.current, todo, at);
+  }, []);
+  const onLongPress = useCallback((todo: TodoView) => {
+    selectionRef.current.longPress(todo.id, rowElement(rootRef.current, todo.id) ?? { x: 0, y: 0 });
+  }, []);
+  /** A card's selection box: the same object while its state holds, so the memoised card keeps still. */
+  const cardSelections = useRef(new Map<string, { selected: boolean; toggle: () => void }>());
+  const cardSelection = (id: string, selected: boolean) => {
+    if (!selection.selecting) return undefined;
+    const known = cardSelections.current.get(id);
+    if (known?.selected === selected) return known;
+    const made = {
+      selected,
+      toggle: () => {
+        selectionRef.current.toggle(id);
+      },
+    };
+    cardSelections.current.set(id, made);
+    return made;
+  };
+  /** The ids a row's action applies to: the selection when the row is in a selection of several. */
+  const idsFor = (id: string): readonly string[] =>
+    selection.ids.length > 1 && selection.isSelected(id) ? selection.ids : [id];
+
   const toggle = (id: string) => {
     void space.write.dispatch('todo.toggle', { id, at: space.now.getSnapshot().now });
   };
@@ -332,10 +389,30 @@ export default function TodosPage({ params, query }: PageProps) {
   const renderRow = (id: string, card = false): ReactNode => {
     const todo = todos.get(id);
     if (todo === undefined) return null;
-    if (card) return <TodoCard todo={todo} active={tabbable === id} />;
+    const selected = selection.isSelected(id);
+    if (card) {
+      const box = cardSelection(id, selected);
+      return (
+        <TodoCard
+          todo={todo}
+          active={tabbable === id}
+          onMenu={onTodoMenu}
+          {...(box === undefined ? {} : { selection: box })}
+        />
+      );
+    }
     const named = resolved.focus === id;
     return (
-      <TodoRow todo={todo} active={tabbable === id} open={named} {...(named ? { onCollapse: leaveAddress } : {})} />
+      <TodoRow
+        todo={todo}
+        active={tabbable === id}
+        open={named}
+        {...(named ? { onCollapse: leaveAddress } : {})}
+        selected={selected}
+        {...(selection.selecting ? { onSelect: selection.toggle } : {})}
+        onMenu={onTodoMenu}
+        {...(phone ? { onLongPress } : {})}
+      />
     );
   };
 
@@ -526,8 +603,22 @@ export default function TodosPage({ params, query }: PageProps) {
       case 'when':
         return openWhenPopover(id, rowElement(rootRef.current, id));
       case 'move-to':
-        openMoveTo(space, [id], rowElement(rootRef.current, id));
+        openMoveTo(space, idsFor(id), rowElement(rootRef.current, id));
         return true;
+      case 'snooze': {
+        const todo = todos.get(id);
+        const el = rowElement(rootRef.current, id);
+        if (todo === undefined || el === null || statusOf(todo) === 'done') return false;
+        openSnoozeMenu(workspaceTodoEnv(space), todo, el);
+        return true;
+      }
+      case 'delete': {
+        // Rows run their own; this serves cards.
+        const todo = todos.get(id);
+        if (todo === undefined) return false;
+        void workspaceTodoEnv(space).remove(id, todo.text);
+        return true;
+      }
       case 'open':
         // A row expands where it is (as a click does); a card opens itself.
         if (layout !== 'list') return false;
@@ -569,6 +660,22 @@ export default function TodosPage({ params, query }: PageProps) {
     wantFocus.current = true;
     await space.write.dispatch(step.name, step.args, { quiet: true });
   };
+  useEffect(() => {
+    selectionRef.current = selection;
+    menuDeps.current = {
+      env: workspaceTodoEnv(space),
+      records,
+      layout,
+      groupOf,
+      isSelected: selection.isSelected,
+      toggleSelected: selection.toggle,
+      moveTo: (ids, anchor) => {
+        openMoveTo(space, ids, anchor);
+      },
+      move: (id, dir) => void moveRow(id, dir),
+      element: (id) => rowElement(rootRef.current, id),
+    };
+  });
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -578,6 +685,10 @@ export default function TodosPage({ params, query }: PageProps) {
       if (target !== null && target !== document.body && rootRef.current?.contains(target) !== true) return;
       const row = target?.closest<HTMLElement>('[data-todo]');
       const rowId = row?.dataset.todo;
+      if (selection.keyDown(e, rowId)) {
+        e.preventDefault();
+        return;
+      }
       if (rowId !== undefined) {
         const key = rowKeyOf(e, isMac());
         if (key !== null && rowAction(key, rowId)) {
@@ -738,6 +849,9 @@ export default function TodosPage({ params, query }: PageProps) {
       ref={rootRef}
       data-layout={layout}
       data-todos-view={current.key}
+      data-selecting={selection.selecting ? '' : undefined}
+      data-phone={phone ? '' : undefined}
+      onClickCapture={selection.clickCapture}
       onFocus={(e) => {
         // Focus follows the keyboard and the pointer into rows and cards.
         const id = (e.target as HTMLElement).closest<HTMLElement>('[data-todo]')?.dataset.todo;
@@ -869,6 +983,7 @@ export default function TodosPage({ params, query }: PageProps) {
           </div>
         )}
         {content}
+        {selection.bar}
       </div>
     </div>
   );

@@ -3,6 +3,7 @@
 // while a selection exists. e edits the text in place; a click opens the todo.
 
 import { memo, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import type { Point } from '../../../ui/placement.ts';
 import { DateMarks } from './DateMarks.tsx';
 import { TodoIcon } from './TodoIcon.tsx';
 import { openRowMenu } from './rowMenu.ts';
@@ -19,8 +20,8 @@ export const CARD_PEOPLE = 3;
 
 export interface TodoCardProps {
   todo: TodoView;
-  /** Opens the card menu at the "More" button; the row's own menu when absent. */
-  onMenu?: (todo: TodoView, anchor: HTMLElement) => void;
+  /** Opens the card menu at the "More" button or where the card was right-clicked; the row's own menu when absent. */
+  onMenu?: (todo: TodoView, anchor: HTMLElement | Point) => void;
   /** While a selection exists: whether this card is in it, and how to toggle it. */
   selection?: { selected: boolean; toggle: () => void };
   /** What a click does; opens the todo's sheet when absent. */
@@ -119,12 +120,18 @@ function TodoCardView({ todo, onMenu, selection, onOpen, active }: TodoCardProps
       aria-label={cardLabel(todo, facts)}
       data-todo={todo.id}
       data-done={done ? '' : undefined}
+      data-selected={selection?.selected === true ? '' : undefined}
       data-flash={flash ? '' : undefined}
       tabIndex={active === false ? -1 : 0}
       onKeyDown={onKeyDown}
       onClick={(event) => {
         if ((event.target as HTMLElement).closest('a, button, input')) return;
         open();
+      }}
+      onContextMenu={(event) => {
+        if (onMenu === undefined || editing) return;
+        event.preventDefault();
+        onMenu(todo, { x: event.clientX, y: event.clientY });
       }}
     >
       <div className="card-top">

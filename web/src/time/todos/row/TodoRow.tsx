@@ -54,6 +54,12 @@ export interface TodoRowProps {
   open?: boolean;
   /** Called when the expanded row collapses. */
   onCollapse?: () => void;
+  /** While a selection exists: whether this row is in it. */
+  selected?: boolean;
+  /** While a selection exists: toggles the row in it (the row then shows a selection box). */
+  onSelect?: (id: string) => void;
+  /** What a long press does on phones instead of opening the menu. */
+  onLongPress?: (todo: TodoView) => void;
 }
 
 /** Runs `todo.toggle` at the interface's now; a completion first shows its check for 600 ms. */
@@ -277,6 +283,9 @@ function TodoRowView({
   swipe = true,
   open = false,
   onCollapse,
+  selected,
+  onSelect,
+  onLongPress,
 }: TodoRowProps) {
   const phone = usePhone();
   const { env, today, now, version } = useTodoEnv();
@@ -386,6 +395,7 @@ function TodoRowView({
       className="todo-row"
       data-state={state}
       data-active={active === true ? '' : undefined}
+      data-selected={selected === true ? '' : undefined}
       data-todo={todo.id}
       tabIndex={active === false ? -1 : 0}
       role="group"
@@ -400,6 +410,22 @@ function TodoRowView({
       }}
     >
       <div className="todo-row-line">
+        {onSelect === undefined ? null : (
+          <input
+            type="checkbox"
+            className="row-select"
+            aria-label={`Select ${todo.text}`}
+            checked={selected === true}
+            tabIndex={-1}
+            data-row-control=""
+            onChange={() => {
+              onSelect(todo.id);
+            }}
+            onClick={(event) => {
+              event.stopPropagation();
+            }}
+          />
+        )}
         <CheckBox checked={checked} onToggle={toggle} label={statusOf(todo) === 'done' ? 'Reopen' : 'Done'} />
         {expanded ? null : (
           <>
@@ -437,7 +463,8 @@ function TodoRowView({
           tabIndex={-1}
           onClick={(event) => {
             event.stopPropagation();
-            openMenu(event.currentTarget);
+            if (onMenu !== undefined) onMenu(todo, event.currentTarget);
+            else openMenu(event.currentTarget);
           }}
         >
           <TodoIcon name="more" />
@@ -447,7 +474,8 @@ function TodoRowView({
   );
   if (!phone || swipe === 'off' || expanded) return rowElement;
   const menuAt = (at: Point) => {
-    if (onMenu !== undefined) onMenu(todo, at);
+    if (onLongPress !== undefined) onLongPress(todo);
+    else if (onMenu !== undefined) onMenu(todo, at);
     else openMenu(at);
   };
   return (

@@ -3,6 +3,7 @@
 
 import type { MenuItem } from '../../../ui/menuModel.ts';
 import type { Point } from '../../../ui/placement.ts';
+import { snoozeChoices, snoozeMoment, snoozeOnDay } from '../../when/reminderModel.ts';
 import type { TodoEnv } from './todoEnv.ts';
 import type { TodoView } from './todoView.ts';
 
@@ -23,6 +24,18 @@ export interface RowMenuActions {
   remove: () => void;
 }
 
+/** "Open in calendar" for a todo with a day: that day's page of the calendar. */
+export function calendarEntry(day: string, openCalendar: (day: string) => void): MenuItem {
+  return {
+    id: 'calendar',
+    label: 'Open in calendar',
+    icon: 'calendar',
+    run: () => {
+      openCalendar(day);
+    },
+  };
+}
+
 /** The entries of the row menu, in order. */
 export function rowMenuItems(input: RowMenuInput, actions: RowMenuActions): MenuItem[] {
   const { todo, outside } = input;
@@ -38,17 +51,7 @@ export function rowMenuItems(input: RowMenuInput, actions: RowMenuActions): Menu
     });
   if (todo.day !== undefined && !outside)
     items.push({ id: 'unplan', label: 'Remove date', icon: 'calendar', run: actions.unplan });
-  if (todo.day !== undefined) {
-    const day = todo.day;
-    items.push({
-      id: 'calendar',
-      label: 'Open in calendar',
-      icon: 'calendar',
-      run: () => {
-        actions.openCalendar(day);
-      },
-    });
-  }
+  if (todo.day !== undefined) items.push(calendarEntry(todo.day, actions.openCalendar));
   if (!outside) {
     items.push({ id: 'sep', label: '', separator: true });
     items.push({ id: 'delete', label: 'Delete', kbd: 'mod+backspace', danger: true, run: actions.remove });
@@ -56,18 +59,42 @@ export function rowMenuItems(input: RowMenuInput, actions: RowMenuActions): Menu
   return items;
 }
 
-/** The snooze choices alone, in a menu titled "Snooze" (a row's left swipe). */
+/**
+ * The menu "Snooze": the snooze choices, then "Pick…", a date picker "Snooze
+ * until" whose day puts the todo off to that day's snooze moment (a row's left
+ * swipe, h, "Snooze…").
+ */
 export function openSnoozeMenu(env: TodoEnv, todo: TodoView, at: HTMLElement | Point): void {
-  const choices = env.core.snoozeChoices();
-  const items: MenuItem[] = (choices.ok ? choices.value : []).map((choice) => ({
+  const snooze = (until: string | null) => {
+    if (until !== null) void env.dispatch('todo.snooze', { id: todo.id, until });
+  };
+  const items: MenuItem[] = snoozeChoices(env.core).map((choice) => ({
     id: `snooze-${choice.key}`,
     label: choice.label,
     icon: 'clock',
     run: () => {
-      const until = env.core.snoozeUntil(choice.key, env.now());
-      if (until.ok) void env.dispatch('todo.snooze', { id: todo.id, until: until.value });
+      snooze(snoozeMoment(env.core, choice.key, env.now()));
     },
   }));
+  const anchor = at instanceof HTMLElement && at.isConnected ? at : null;
+  items.push({
+    id: 'snooze-pick',
+    label: 'Pick…',
+    icon: 'calendar',
+    run: () => {
+      env.overlays.pickers.openPicker(
+        {
+          kind: 'date',
+          label: 'Snooze until',
+          allowClear: false,
+          onpick: (day) => {
+            if (day !== null) snooze(snoozeOnDay(env.core, day, env.now()));
+          },
+        },
+        anchor,
+      );
+    },
+  });
   env.overlays.menus.openMenu(at, items, { label: 'Snooze' });
 }
 
