@@ -124,9 +124,16 @@ Reply refsCmd(const Value& req, SessionState& session) {
 
 std::string Session::markdownBlocksBytes(std::string_view text, bool foreign) {
   return callWith([&](SessionState&) -> Result<Answer> {
+    // The caller holds the text: long text nodes come back as offsets into it,
+    // and "slices" says how many (absent when none) so that only an answer
+    // with some is walked to fill them in.
+    std::size_t slices = 0;
     documents::ReadOptions options;
     options.foreign = foreign;
-    return Answer(valueOf(Value(documents::readBlocks(text, options))));
+    options.slices = &slices;
+    Fields fields = valueOf(Value(documents::readBlocks(text, options)));
+    if (slices > 0) fields.emplace_back("slices", static_cast<double>(slices));
+    return Answer(std::move(fields));
   });
 }
 
