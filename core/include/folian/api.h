@@ -57,6 +57,8 @@ class Session {
   // unchanged in the text comes as {"type":"text","at":offset,"n":length}
   // (UTF-16 units), and the answer's "slices" counts them when there are any.
   std::string markdownBlocksBytes(std::string_view text, bool foreign);
+  // The same answer written into `out`, whose allocation is reused.
+  void markdownBlocksInto(std::string_view text, bool foreign, std::string& out);
   // The loaded vault's document as compact UTF-8 JSON; nullopt before a load.
   std::optional<std::string> documentBytes() const;
   // The document of a prepared operation (op.prepare), to be sealed and
