@@ -124,7 +124,9 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
     if (!met) {
       missed++;
       const parts = split(bare, text);
-      splits.push(columns(name, format(parts.module), format(parts.answer), format(core - parts.module - parts.answer)));
+      splits.push(
+        columns(name, format(parts.module), format(parts.answer), format(core - parts.module - parts.answer)),
+      );
     }
     rows.push(
       columns(
@@ -142,7 +144,9 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
     '',
     'reading a text: core (wasm, nodes out, long texts sliced from the text) against markdown-it parse (tokens), median CPU time',
     ...rows,
-    ...(splits.length > 1 ? ['', 'where the time of a text over the goal goes (decoding and JSON.parse are "answer")', ...splits] : []),
+    ...(splits.length > 1
+      ? ['', 'where the time of a text over the goal goes (decoding and JSON.parse are "answer")', ...splits]
+      : []),
     `worst ratio ${worst.toFixed(2)}x; ${missed === 0 ? 'every text met' : `${String(missed)} texts NOT MET`} the goal of <= ${GOAL.toFixed(2)}x`,
     '',
   ];

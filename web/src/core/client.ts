@@ -389,7 +389,7 @@ export class CoreClient {
     if (!answer.ok || !('slices' in answer)) return answer as ValueResponse<BlockNode[]>;
     // Long texts came as offsets into the text, which the page already holds:
     // they are sliced from it rather than decoded and parsed from the answer.
-    const { value, slices } = answer as { value: BlockNode[]; slices: number };
+    const { value, slices } = answer as unknown as { value: BlockNode[]; slices: number };
     fillSlices(value, wellFormed(text), slices);
     return { ok: true, value };
   }
