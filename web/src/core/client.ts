@@ -109,7 +109,27 @@ export function decodeResponse(bytes: Uint8Array): CoreResponse {
 function wellFormed(text: string): string {
   const t = text as string & { isWellFormed?: () => boolean; toWellFormed?: () => string };
   if (t.isWellFormed !== undefined && t.toWellFormed !== undefined) return t.isWellFormed() ? text : t.toWellFormed();
-  return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+  return replaceLoneSurrogates(text);
+}
+
+/** `text` with each lone surrogate replaced by U+FFFD: for engines without `toWellFormed`. */
+export function replaceLoneSurrogates(text: string): string {
+  let out = '';
+  let from = 0;
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit < 0xd800 || unit > 0xdfff) continue;
+    if (unit <= 0xdbff && i + 1 < text.length) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        i++;
+        continue;
+      }
+    }
+    out += text.slice(from, i) + '\uFFFD';
+    from = i + 1;
+  }
+  return from === 0 ? text : out + text.slice(from);
 }
 
 /**
