@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "documents/utf16.h"
 #include "folian/api.h"
 #include "folian/json.h"
 
@@ -55,13 +56,34 @@ TEST(SharedCases, AnswersEveryCaseOfEveryFile) {
   }
 }
 
+// `nodes` with each text answered as offsets into `source` given its text,
+// as the page fills them in.
+json::Value filledSlices(const json::Value& nodes, std::u16string_view source) {
+  if (nodes.isArray()) {
+    json::Array out;
+    for (const json::Value& node : nodes.items()) out.push_back(filledSlices(node, source));
+    return json::Value(std::move(out));
+  }
+  if (!nodes.isObject()) return nodes;
+  const json::Value* at = nodes.find("at");
+  if (nodes["type"].asString() == "text" && at) {
+    auto from = static_cast<std::size_t>(at->asNumber());
+    auto length = static_cast<std::size_t>(nodes["n"].asNumber());
+    return json::Value::object({{"type", "text"}, {"v", documents::toUtf8(source.substr(from, length))}});
+  }
+  json::Members out;
+  for (const auto& [key, value] : nodes.members()) out.emplace_back(key, filledSlices(value, source));
+  return json::Value(std::move(out));
+}
+
 // The byte-level read of a text answers each md.blocks case of the markdown
-// file exactly as the JSON command does.
+// file exactly as the JSON command does, once its slices are filled in.
 TEST(SharedCases, MarkdownBlocksFromBytesAnswerAsTheCommand) {
   auto file = json::parse(readFile(std::filesystem::path(FOLIAN_CASES_DIR) / "markdown.json"));
   ASSERT_TRUE(file.ok()) << file.error().message;
   api::Session session;
   int read = 0;
+  int sliced = 0;
   for (const json::Value& c : (*file)["cases"].items()) {
     const json::Value& request = c["request"];
     const json::Value* foreign = request.find("foreign");
@@ -69,12 +91,17 @@ TEST(SharedCases, MarkdownBlocksFromBytesAnswerAsTheCommand) {
         (foreign && !foreign->isBool()))
       continue;
     ++read;
-    std::string response = session.markdownBlocksBytes(request["text"].asString(), foreign && foreign->asBool());
+    const std::string& text = request["text"].asString();
+    std::string response = session.markdownBlocksBytes(text, foreign && foreign->asBool());
     auto actual = json::parse(response);
     ASSERT_TRUE(actual.ok()) << c["name"].asString() << ": " << response;
-    EXPECT_TRUE(json::deepEqual(*actual, c["response"])) << c["name"].asString() << "\n  actual: " << response;
+    json::Value filled = json::Value::object(
+        {{"ok", (*actual)["ok"]}, {"value", filledSlices((*actual)["value"], documents::toUtf16(text))}});
+    EXPECT_TRUE(json::deepEqual(filled, c["response"])) << c["name"].asString() << "\n  actual: " << response;
+    if (actual->find("slices")) ++sliced;
   }
   EXPECT_GT(read, 0);
+  EXPECT_GT(sliced, 0);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ const char* folian_load_document(Session* session, const char* bytes, std::uint3
 FOLIAN_EXPORT(folian_md_blocks)
 const char* folian_md_blocks(Session* session, const char* bytes, std::uint32_t length, std::uint32_t foreign) {
   if (!session) return nullptr;
-  session->response = session->api.markdownBlocksBytes(std::string_view(bytes, bytes ? length : 0), foreign != 0);
+  session->api.markdownBlocksInto(std::string_view(bytes, bytes ? length : 0), foreign != 0, session->response);
   return session->response.data();
 }
 

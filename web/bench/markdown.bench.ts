@@ -5,13 +5,17 @@
 // fuzz seed. The two readers differ in what they accept and return, so the
 // ratio is the price of reading a text in the core rather than in JavaScript.
 // Each time is the median CPU time of several runs, taken side by side in this
-// run; timing is never asserted.
+// run; timing is never asserted. A text over the goal is split into the
+// module's read and answer writing (the export alone, text already placed),
+// the page's decoding and JSON.parse of the answer, and the rest (placing the
+// text, filling in long texts answered as offsets, the client's checks).
 
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import MarkdownIt from 'markdown-it';
 import { test } from 'vitest';
 import { CoreClient } from '../src/core/client.ts';
+import { compileCore, instantiateCore, type CoreExports } from '../src/core/module.ts';
 import { coreWasmBytes, repoRoot } from '../test/coreModule.ts';
 import { checkGoal, optimiseWasmUpFront, formatMicros as format, medianCpu as measure } from './support.ts';
 
@@ -61,6 +65,23 @@ const ADVERSARIAL: [string, (size: number) => string][] = [
   ['one_line_paragraph', (n) => repeat(n, () => 'word\n')],
 ];
 
+/** Times the parts of one read of `text` through a bare instance of the module. */
+function split(exports: CoreExports, text: string): { module: number; answer: number } {
+  const session = exports.folian_session_new();
+  const bytes = new TextEncoder().encode(text);
+  const ptr = exports.folian_alloc(Math.max(bytes.length, 1));
+  new Uint8Array(exports.memory.buffer, ptr, bytes.length).set(bytes);
+  const read = () => exports.folian_md_blocks(session, ptr, bytes.length, 0) >>> 0;
+  const module = measure(read);
+  const at = read();
+  const answer = new Uint8Array(exports.memory.buffer, at, exports.folian_response_length(session)).slice();
+  const decoder = new TextDecoder('utf-8', { fatal: true });
+  const parse = measure(() => JSON.parse(decoder.decode(answer)) as unknown);
+  exports.folian_free(ptr);
+  exports.folian_session_free(session);
+  return { module, answer: parse };
+}
+
 function seeds(): [string, string][] {
   const folder = path.join(repoRoot, 'core/fuzz/seeds/markdown');
   return readdirSync(folder)
@@ -71,7 +92,9 @@ function seeds(): [string, string][] {
 
 test('reading: core against a JavaScript CommonMark reader', async () => {
   optimiseWasmUpFront();
-  const client = await CoreClient.load(coreWasmBytes());
+  const compiled = await compileCore(coreWasmBytes());
+  const client = new CoreClient(() => instantiateCore(compiled));
+  const bare = instantiateCore(compiled);
   const reader = new MarkdownIt({ linkify: true });
 
   const texts: [string, string][] = [['note/1MiB', note(MIB)]];
@@ -83,6 +106,7 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
 
   const columns = (...cells: string[]) => cells.map((c, i) => (i === 0 ? c.padEnd(26) : c.padStart(12))).join('');
   const rows = [columns('text', 'core', 'markdown-it', 'ratio', 'goal', '')];
+  const splits = [columns('text over the goal', 'module', 'answer', 'rest')];
   let missed = 0;
   let worst = 0;
   let worstName = '';
@@ -97,7 +121,13 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
     const ratio = core / js;
     if (ratio > worst) [worst, worstName] = [ratio, name];
     const met = ratio <= GOAL;
-    if (!met) missed++;
+    if (!met) {
+      missed++;
+      const parts = split(bare, text);
+      splits.push(
+        columns(name, format(parts.module), format(parts.answer), format(core - parts.module - parts.answer)),
+      );
+    }
     rows.push(
       columns(
         name,
@@ -112,8 +142,11 @@ test('reading: core against a JavaScript CommonMark reader', async () => {
   checkGoal('markdown/markdown-it', `the worst of ${String(rows.length - 1)} texts (${worstName})`, worst, GOAL);
   const lines = [
     '',
-    'reading a text: core (wasm, JSON nodes out) against markdown-it parse (tokens), median CPU time',
+    'reading a text: core (wasm, nodes out, long texts sliced from the text) against markdown-it parse (tokens), median CPU time',
     ...rows,
+    ...(splits.length > 1
+      ? ['', 'where the time of a text over the goal goes (decoding and JSON.parse are "answer")', ...splits]
+      : []),
     `worst ratio ${worst.toFixed(2)}x; ${missed === 0 ? 'every text met' : `${String(missed)} texts NOT MET`} the goal of <= ${GOAL.toFixed(2)}x`,
     '',
   ];

@@ -68,3 +68,48 @@ describe('markdown.json through the byte-level read of mdBlocks', () => {
     expect(client.mdBlocks(text, foreign)).toStrictEqual(response);
   });
 });
+
+// The byte-level read answers long texts as offsets into the text the page
+// holds; filled in, its nodes are those of the JSON command on every fuzz seed
+// and on texts whose offsets are easy to get wrong.
+describe('mdBlocks gives the nodes of md.blocks', () => {
+  const seedDir = path.join(repoRoot, 'core/fuzz/seeds/markdown');
+  const seeds = readdirSync(seedDir)
+    .filter((name) => name.endsWith('.md'))
+    .sort()
+    .map((name) => [name, readFileSync(path.join(seedDir, name), 'utf8')] as const);
+  const long = 'w'.repeat(40);
+  const texts = [
+    ...seeds,
+    ['a long line', long],
+    ['a lone surrogate before a long line', `\uD800 ${long}`],
+    ['a lone low surrogate inside a long line', `${long}\uDC00${long}`],
+    ['a pair before a long line in a quote', `> 😀 ${long}`],
+    ['a table cell, a heading and an item', `# ${long}\n\n- ${long}\n\n| a |\n|--|\n| ${long} |`],
+  ] as const;
+  let client: CoreClient;
+  beforeAll(() => {
+    client = new CoreClient(() => instantiateCore(module));
+  });
+  test('has seeds to read', () => {
+    expect(seeds.length).toBeGreaterThan(0);
+  });
+  test.each(texts)('%s', (_name, text) => {
+    for (const foreign of [false, true])
+      expect(client.mdBlocks(text, foreign)).toStrictEqual(client.call({ cmd: 'md.blocks', text, foreign }));
+  });
+  test('a long line crosses as offsets, not as its text', () => {
+    const exports = instantiateCore(module);
+    const session = exports.folian_session_new();
+    const bytes = new TextEncoder().encode(`> ${long}`);
+    const ptr = exports.folian_alloc(bytes.length);
+    new Uint8Array(exports.memory.buffer, ptr, bytes.length).set(bytes);
+    const answer = exports.folian_md_blocks(session, ptr, bytes.length, 0) >>> 0;
+    const length = exports.folian_response_length(session);
+    expect(JSON.parse(new TextDecoder().decode(new Uint8Array(exports.memory.buffer, answer, length)))).toStrictEqual({
+      ok: true,
+      value: [{ type: 'quote', c: [{ type: 'p', c: [{ type: 'text', at: 2, n: 40 }] }] }],
+      slices: 1,
+    });
+  });
+});

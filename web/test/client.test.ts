@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, test } from 'vitest';
-import { CoreClient, decodeResponse, TRAP_MESSAGE } from '../src/core/client.ts';
+import { CoreClient, decodeResponse, replaceLoneSurrogates, TRAP_MESSAGE } from '../src/core/client.ts';
 import { compileCore, instantiateCore, type CoreExports } from '../src/core/module.ts';
 import { coreWasmBytes } from './coreModule.ts';
 
@@ -144,6 +144,20 @@ describe('after a trap', () => {
 test('a client cannot be made when the core opens no session', () => {
   const spawn = (): CoreExports => ({ ...instantiateCore(module), folian_session_new: () => 0 });
   expect(() => new CoreClient(spawn)).toThrow(/session/);
+});
+
+// Where the engine has no toWellFormed, markdown offsets are sliced from the
+// text with its lone surrogates replaced as the UTF-8 crossing replaces them.
+test.each([
+  ['no surrogates', 'abc', 'abc'],
+  ['a pair', 'a😀b', 'a😀b'],
+  ['a lone high surrogate', 'a\uD800b', 'a\uFFFDb'],
+  ['a lone low surrogate', 'a\uDC00b', 'a\uFFFDb'],
+  ['a high surrogate at the end', 'ab\uD83D', 'ab\uFFFD'],
+  ['two highs before a low', '\uD83D\uD83D\uDE00', '\uFFFD😀'],
+  ['a low before a high', '\uDE00\uD83D', '\uFFFD\uFFFD'],
+])('replaceLoneSurrogates: %s', (_name, text, expected) => {
+  expect(replaceLoneSurrogates(text)).toBe(expected);
 });
 
 describe('decodeResponse', () => {

@@ -53,7 +53,12 @@ class Session {
   // Reads a text given as its UTF-8 bytes to block nodes, answering like
   // {"cmd":"md.blocks","text":…,"foreign":…}: the text is never written into
   // a JSON request and read back out of it. Ill-formed UTF-8 reads as U+FFFD.
+  // Unlike md.blocks, a text node of 32 or more characters that stands
+  // unchanged in the text comes as {"type":"text","at":offset,"n":length}
+  // (UTF-16 units), and the answer's "slices" counts them when there are any.
   std::string markdownBlocksBytes(std::string_view text, bool foreign);
+  // The same answer written into `out`, whose allocation is reused.
+  void markdownBlocksInto(std::string_view text, bool foreign, std::string& out);
   // The loaded vault's document as compact UTF-8 JSON; nullopt before a load.
   std::optional<std::string> documentBytes() const;
   // The document of a prepared operation (op.prepare), to be sealed and

@@ -123,11 +123,28 @@ Reply refsCmd(const Value& req, SessionState& session) {
 }  // namespace
 
 std::string Session::markdownBlocksBytes(std::string_view text, bool foreign) {
-  return callWith([&](SessionState&) -> Result<Answer> {
-    documents::ReadOptions options;
-    options.foreign = foreign;
-    return Answer(valueOf(Value(documents::readBlocks(text, options))));
-  });
+  std::string out;
+  markdownBlocksInto(text, foreign, out);
+  return out;
+}
+
+void Session::markdownBlocksInto(std::string_view text, bool foreign, std::string& out) {
+  // The caller holds the text: long text nodes come back as offsets into it,
+  // and "slices" says how many (absent when none) so that only an answer
+  // with some is walked to fill them in. Reading never fails, so the answer
+  // is written directly.
+  std::size_t slices = 0;
+  documents::ReadOptions options;
+  options.foreign = foreign;
+  options.slices = &slices;
+  Value blocks(documents::readBlocks(text, options));
+  out.assign("{\"ok\":true,\"value\":");
+  json::writeTo(blocks, out);
+  if (slices > 0) {
+    out += ",\"slices\":";
+    out += std::to_string(slices);
+  }
+  out += '}';
 }
 
 void addDocumentsCommands(CommandTable& t) {

@@ -405,7 +405,9 @@ class BlockReader {
     while (current && !ctx_.failed) {
       ctx_.count();
       const std::size_t lineIndex = lines[i].index;
-      std::u16string text(current->text);
+      // The item's text where it stands, copied only when lines continue it.
+      U16 text = current->text;
+      std::u16string joined;
       Lines children;
       ++i;
       for (; i < lines.size(); ++i) {
@@ -414,8 +416,10 @@ class BlockReader {
         std::optional<ListLine> nested = listLine(line.text, line.lead);
         if (nested && nested->indent <= indent) break;
         if (line.lead == 0 && !nested) {
-          text.push_back(' ');
-          text.append(trimSpace(line.text));
+          if (joined.empty()) joined.assign(text);
+          joined.push_back(' ');
+          joined.append(trimSpace(line.text));
+          text = joined;
           continue;
         }
         children.emplace_back(line, std::min(indent + 2, line.lead));
@@ -463,6 +467,11 @@ class BlockReader {
   }
 
   std::size_t paragraph(const Lines& lines, std::size_t i, json::Array& out) {
+    if (i + 1 == lines.size() || isBlank(lines[i + 1]) || startsInterruptingBlock(lines[i + 1].text)) {
+      // One line is read where it stands, not copied first.
+      out.push_back(Value::object({{"type", "p"}, {"c", Value(inlineOf(trimSpace(lines[i].text)))}}));
+      return i + 1;
+    }
     std::u16string joined;
     std::size_t j = i;
     bool hardBreak = false;
@@ -516,11 +525,14 @@ json::Array readBlocks(std::string_view text, const ReadOptions& options) {
   ReadContext ctx;
   ctx.foreign = options.foreign;
   ctx.maxNodes = options.maxNodes;
+  // Offsets are into the text as given: none when its line ends were changed.
+  if (options.slices && all.data() == kept.data()) ctx.source = kept;
   json::Array blocks = BlockReader(ctx).read(lines, 0);
   if (cut && ctx.count()) {
     blocks.push_back(
         Value::object({{"type", "p"}, {"c", Value::array({textNode(std::string(kCutNotice))})}}));
   }
+  if (options.slices) *options.slices = ctx.failed ? 0 : ctx.slices;
   if (ctx.failed) {
     U16 head = prefixUnits(source, kFallbackLength);
     return json::Array{

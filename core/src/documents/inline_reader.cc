@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -103,13 +104,13 @@ class InlineReader {
             // A run of characters that start nothing joins the text at once.
             std::size_t e = i + 1;
             while (e < n && !startsSomething(s_[e])) ++e;
-            pending_.append(s_.substr(i, e - i));
+            take(i, e - i);
             i = e;
             continue;
           }
       }
       if (next == npos) {
-        pending_.push_back(c);
+        take(i, 1);
         ++i;
       } else {
         i = next;
@@ -133,11 +134,58 @@ class InlineReader {
     return c < 128 && kStarts[c];
   }
 
+  // The running text, kept as a view while it is one unbroken stretch of the
+  // text and copied only once something else joins it.
+  void take(std::size_t from, std::size_t length) { append(s_.substr(from, length)); }
+
+  void append(U16 piece) {
+    if (piece.empty()) return;
+    if (!copied_) {
+      if (run_.empty()) {
+        run_ = piece;
+        return;
+      }
+      if (run_.data() + run_.size() == piece.data()) {
+        run_ = U16(run_.data(), run_.size() + piece.size());
+        return;
+      }
+      pending_.assign(run_);
+      copied_ = true;
+    }
+    pending_.append(piece);
+  }
+
+  // A piece from elsewhere: always copied.
+  void appendCopy(U16 piece) {
+    if (!copied_) {
+      pending_.assign(run_);
+      run_ = {};
+      copied_ = true;
+    }
+    pending_.append(piece);
+  }
+
   void flush() {
-    if (pending_.empty()) return;
+    U16 text = copied_ ? U16(pending_) : run_;
+    if (text.empty()) return;
     ctx_.count();
-    out_.push_back(textNode(toUtf8(pending_)));
+    out_.push_back(textOrSlice(text));
     pending_.clear();
+    run_ = {};
+    copied_ = false;
+  }
+
+  // A text node, or its offsets when it is long and lies within the text read.
+  Value textOrSlice(U16 text) {
+    const U16 source = ctx_.source;
+    std::less_equal<const char16_t*> atMost;
+    if (text.size() < kMinSliceLength || source.empty() || !atMost(source.data(), text.data()) ||
+        !atMost(text.data() + text.size(), source.data() + source.size()))
+      return textNode(toUtf8(text));
+    ++ctx_.slices;
+    return Value::object({{"type", "text"},
+                          {"at", static_cast<double>(text.data() - source.data())},
+                          {"n", static_cast<double>(text.size())}});
   }
 
   void emit(Value node) {
@@ -149,7 +197,14 @@ class InlineReader {
   void splice(const json::Array& nodes) {
     for (const Value& node : nodes) {
       if (node["type"].asString() == "text") {
-        pending_ += toUtf16(node["v"].asString());
+        if (const Value* at = node.find("at")) {
+          // A slice read from the same text: taken back as the view it was.
+          --ctx_.slices;
+          append(ctx_.source.substr(static_cast<std::size_t>(at->asNumber()),
+                                    static_cast<std::size_t>(node["n"].asNumber())));
+        } else {
+          appendCopy(toUtf16(node["v"].asString()));
+        }
       } else {
         flush();
         out_.push_back(node);
@@ -160,12 +215,12 @@ class InlineReader {
   json::Array readNested(U16 text) {
     if (depth_ < kMaxInlineDepth) return InlineReader(text, depth_ + 1, ctx_).run();
     ctx_.count();
-    return json::Array{textNode(toUtf8(text))};
+    return json::Array{textOrSlice(text)};
   }
 
   std::size_t escape(std::size_t i) {
     if (!isEscapable(at(i + 1))) return npos;
-    pending_.push_back(s_[i + 1]);
+    take(i + 1, 1);
     return i + 2;
   }
 
@@ -176,7 +231,7 @@ class InlineReader {
     std::size_t len = j - i;
     std::size_t close = nextBacktickRun(len, j);
     if (close == npos) {
-      pending_.append(s_.substr(i, len));
+      take(i, len);
       return j;
     }
     U16 content = s_.substr(j, close - j);
@@ -259,12 +314,14 @@ class InlineReader {
     if (e - a > kMaxAlt) return npos;
     std::optional<Tail> tail = linkTail(e, false);
     if (!tail) return npos;
-    std::string alt = e > a ? toUtf8(s_.substr(a, e - a)) : std::string("image");
+    U16 alt = e > a ? s_.substr(a, e - a) : U16(u"image");
     if (std::optional<Address> address = usable(tail->address)) {
       ctx_.count();
-      emit(linkNode(*address, json::Array{textNode(alt)}));
+      emit(linkNode(*address, json::Array{textNode(toUtf8(alt))}));
+    } else if (e > a) {
+      take(a, e - a);
     } else {
-      pending_ += toUtf16(alt);
+      appendCopy(alt);
     }
     return tail->end;
   }
@@ -272,7 +329,7 @@ class InlineReader {
   std::size_t bracket(std::size_t i) {
     if (at(i + 1) == '[') {
       if (ctx_.foreign) {
-        pending_.append(u"[[");
+        take(i, 2);
         return i + 2;
       }
       std::size_t end = wikiLink(i);
@@ -446,7 +503,7 @@ class InlineReader {
     std::size_t close = npos;
     if (i + len < s_.size() && !isSpace(s_[i + len])) close = nextCloser(m, i + len + 1);
     if (close == npos) {
-      pending_.append(s_.substr(i, len));
+      take(i, len);
       return i + len;
     }
     const char* type = m == kDel ? "del" : dbl ? "strong" : "em";
@@ -459,6 +516,8 @@ class InlineReader {
   int depth_;
   ReadContext& ctx_;
   json::Array out_;
+  U16 run_;
+  bool copied_ = false;
   std::u16string pending_;
   bool runsReady_ = false;
   std::unordered_map<std::size_t, std::vector<std::size_t>> runs_;

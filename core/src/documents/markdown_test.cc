@@ -147,6 +147,51 @@ TEST(ReadBlocks, KeepsLongRunsOfMarkersAsText) {
   }
 }
 
+// Long text nodes that stand unchanged in the text come as offsets into it
+// (UTF-16 units) when slices are asked for; anything else is copied as before.
+TEST(ReadBlocks, AnswersLongUnchangedTextsAsOffsets) {
+  const std::string forty(40, 'w');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string nodes;  // the blocks, as JSON
+    std::size_t slices;
+  };
+  const Case cases[] = {
+      {"a long line", forty, R"([{"type":"p","c":[{"type":"text","at":0,"n":40}]}])", 1},
+      {"a short line", "short", R"([{"type":"p","c":[{"type":"text","v":"short"}]}])", 0},
+      {"offsets count UTF-16 units", "😀 é " + forty,
+       R"([{"type":"p","c":[{"type":"text","at":0,"n":45}]}])", 1},
+      {"inside emphasis", "**" + forty + "**",
+       R"([{"type":"p","c":[{"type":"strong","c":[{"type":"text","at":2,"n":40}]}]}])", 1},
+      {"an escaped character starts a stretch", "\\*" + forty,
+       R"([{"type":"p","c":[{"type":"text","at":1,"n":41}]}])", 1},
+      {"an escape inside breaks the stretch", forty + "\\*" + forty,
+       R"([{"type":"p","c":[{"type":"text","v":")" + forty + "*" + forty + R"("}]}])", 0},
+      {"lines joined with a blank", forty + "\n" + forty,
+       R"([{"type":"p","c":[{"type":"text","v":")" + forty + " " + forty + R"("}]}])", 0},
+      {"the text of a refused link joins the stretch around it", "[" + forty + "](ftp://x)",
+       R"([{"type":"p","c":[{"type":"text","at":1,"n":40}]}])", 1},
+      {"line ends that are changed give no offsets", "x\r\n" + forty,
+       R"([{"type":"p","c":[{"type":"text","v":"x )" + forty + R"("}]}])", 0},
+      {"a quoted line", "> " + forty,
+       R"([{"type":"quote","c":[{"type":"p","c":[{"type":"text","at":2,"n":40}]}]}])", 1},
+      {"a list item", "- " + forty,
+       R"([{"type":"list","ordered":false,"start":1,"items":[{"checked":null,"c":[{"type":"text","at":2,"n":40}],"children":[],"line":0}]}])",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t slices = 99;
+    ReadOptions options;
+    options.slices = &slices;
+    EXPECT_EQ(json::write(Value(readBlocks(c.text, options))), c.nodes);
+    EXPECT_EQ(slices, c.slices);
+    // Without slices asked for, every text is copied.
+    EXPECT_EQ(json::write(Value(readBlocks(c.text))).find("\"at\""), std::string::npos);
+  }
+}
+
 TEST(ReadBlocks, ReadsIllFormedUtf8WithReplacementCharacters) {
   json::Array blocks = readBlocks("a\xff\xfe b\xc3");
   ASSERT_EQ(blocks.size(), 1u);

@@ -15,6 +15,10 @@ struct ReadContext {
   std::size_t maxNodes = 0;
   std::size_t nodes = 0;
   bool failed = false;
+  // The text being read, when long text nodes may be answered as offsets
+  // into it (null otherwise), and how many were.
+  U16 source;
+  std::size_t slices = 0;
   // Headings seen per id base, for "-2", "-3", … on repeats.
   std::unordered_map<std::string, int> headingIds;
 
@@ -26,6 +30,10 @@ struct ReadContext {
 };
 
 json::Value textNode(std::string v);
+
+// Text nodes at least this long that stand unchanged in the text are answered
+// as {"type":"text","at":offset,"n":length} when slices are asked for.
+constexpr std::size_t kMinSliceLength = 32;
 
 // The inline nodes of `text` read at `depth` (0 for a paragraph).
 json::Array readInlineAt(U16 text, int depth, ReadContext& ctx);

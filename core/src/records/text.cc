@@ -1,11 +1,37 @@
 #include "folian/records/text.h"
 
+#include <algorithm>
+
 #include "folian/unicode.h"
 
 namespace folian::records {
 
+namespace {
+
+// normalizeText of ASCII text: it has nothing to decompose or fold, and only
+// A-Z change case, so it is lowered and its white space collapsed in one pass.
+std::string normalizeAscii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pendingSpace = false;
+  for (char c : text) {
+    if (c == ' ' || (c >= '\t' && c <= '\r')) {
+      pendingSpace = !out.empty();
+      continue;
+    }
+    if (pendingSpace) out.push_back(' ');
+    pendingSpace = false;
+    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string normalizeText(std::string_view text) {
   namespace u = folian::unicode;
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return normalizeAscii(text);
   std::u32string decomposed = u::nfd(u::decodeUtf8(text));
   std::u32string folded;
   folded.reserve(decomposed.size());

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "folian/unicode.h"
 
@@ -48,6 +50,19 @@ TEST(NormalizeText, HasNoOuterOrDoubleSpaces) {
       EXPECT_FALSE(cp >= 0x300 && cp <= 0x36F) << folded;
       EXPECT_FALSE(cp >= U'A' && cp <= U'Z') << folded;
     }
+  }
+}
+
+// ASCII text takes a shorter way; a letter beyond ASCII at its end sends the
+// same text the long way, which must agree with it on every ASCII character.
+TEST(NormalizeText, AsciiAgreesWithTheLongWay) {
+  std::vector<std::string> texts = {"  Plan  B\t\r\nNOW ", "\x1c\x1d\x1e\x1f\x7f", "\v\f", "Mixed-Case_42!"};
+  for (int c = 1; c < 0x80; ++c) texts.push_back(std::string("A") + static_cast<char>(c) + "Z");
+  for (const std::string& text : texts) {
+    std::string shortWay = normalizeText(text);
+    bool endsBlank = !text.empty() && unicode::isWhiteSpace(static_cast<unsigned char>(text.back()));
+    std::string joint = shortWay.empty() || !endsBlank ? "" : " ";
+    EXPECT_EQ(normalizeText(text + "É"), shortWay + joint + "e") << text;
   }
 }
 

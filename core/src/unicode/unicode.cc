@@ -18,8 +18,9 @@ bool inRanges(const t::Range* ranges, std::size_t n, char32_t cp) {
 }
 
 std::uint8_t combiningClass(char32_t cp) {
-  if (cp < 0x300) return 0;
   const auto* end = t::kCombiningClasses + t::kCombiningClassesSize;
+  // Past the table's last entry (emoji, most of the supplementary planes) without a search.
+  if (cp < 0x300 || cp > (end - 1)->cp) return 0;
   const auto* it = std::lower_bound(t::kCombiningClasses, end, cp,
                                     [](const t::CombiningClass& e, char32_t c) { return e.cp < c; });
   return it != end && it->cp == cp ? it->ccc : 0;
@@ -59,6 +60,7 @@ bool eightAscii(const char* p) {
 char32_t simpleLower(char32_t cp) {
   if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
   const auto* end = t::kLowerCase + t::kLowerCaseSize;
+  if (cp > (end - 1)->from) return cp;
   const auto* it = std::lower_bound(t::kLowerCase, end, cp,
                                     [](const t::Mapping& e, char32_t c) { return e.from < c; });
   return it != end && it->from == cp ? it->to : cp;

@@ -104,6 +104,66 @@ export function decodeResponse(bytes: Uint8Array): CoreResponse {
   return isCoreResponse(value) ? value : failure('invalid', 'The local core sent an answer of an unknown shape.');
 }
 
+/**
+ * The text as the core reads it: each lone surrogate, which crosses as the
+ * UTF-8 of U+FFFD, becomes U+FFFD, so that the core's UTF-16 offsets fit it.
+ */
+function wellFormed(text: string): string {
+  const t = text as string & { isWellFormed?: () => boolean; toWellFormed?: () => string };
+  if (t.isWellFormed !== undefined && t.toWellFormed !== undefined) return t.isWellFormed() ? text : t.toWellFormed();
+  return replaceLoneSurrogates(text);
+}
+
+/** `text` with each lone surrogate replaced by U+FFFD: for engines without `toWellFormed`. */
+export function replaceLoneSurrogates(text: string): string {
+  let out = '';
+  let from = 0;
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit < 0xd800 || unit > 0xdfff) continue;
+    if (unit <= 0xdbff && i + 1 < text.length) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        i++;
+        continue;
+      }
+    }
+    out += text.slice(from, i) + '\uFFFD';
+    from = i + 1;
+  }
+  return from === 0 ? text : out + text.slice(from);
+}
+
+/**
+ * Replaces the first `count` text nodes answered as `{type:'text', at, n}`
+ * (UTF-16 offset and length into `source`) with `{type:'text', v}` in place.
+ * Returns how many are still to be found.
+ */
+function fillSlices(nodes: unknown[], source: string, count: number): number {
+  for (let i = 0; i < nodes.length && count > 0; i++) {
+    const node = nodes[i];
+    if (typeof node !== 'object' || node === null) continue;
+    if (Array.isArray(node)) {
+      count = fillSlices(node, source, count);
+      continue;
+    }
+    const fields = node as Record<string, unknown>;
+    if (fields.type === 'text') {
+      const { at, n } = fields;
+      if (typeof at === 'number' && typeof n === 'number') {
+        nodes[i] = { type: 'text', v: source.slice(at, at + n) };
+        count--;
+      }
+      continue;
+    }
+    for (const key in fields) {
+      const child = fields[key];
+      if (Array.isArray(child)) count = fillSlices(child, source, count);
+    }
+  }
+  return count;
+}
+
 export class CoreClient {
   private engine: Engine | null;
 
@@ -347,9 +407,13 @@ export class CoreClient {
    * note costs no JSON writing and reading on the way in.
    */
   mdBlocks(text: string, foreign = false): ValueResponse<BlockNode[]> {
-    return this.guarded(text, (e, s, ptr, len) => e.folian_md_blocks(s, ptr, len, foreign ? 1 : 0)) as ValueResponse<
-      BlockNode[]
-    >;
+    const answer = this.guarded(text, (e, s, ptr, len) => e.folian_md_blocks(s, ptr, len, foreign ? 1 : 0));
+    if (!answer.ok || !('slices' in answer)) return answer as ValueResponse<BlockNode[]>;
+    // Long texts came as offsets into the text, which the page already holds:
+    // they are sliced from it rather than decoded and parsed from the answer.
+    const { value, slices } = answer as unknown as { value: BlockNode[]; slices: number };
+    fillSlices(value, wellFormed(text), slices);
+    return { ok: true, value };
   }
 
   mdInline(text: string, foreign = false): ValueResponse<InlineNode[]> {

@@ -17,7 +17,11 @@ export interface CoreExports {
   folian_response_length(handle: number): number;
   /** Loads a vault document from plaintext bytes; answers like doc.load. */
   folian_load_document(handle: number, ptr: number, len: number): number;
-  /** Block nodes of a text given as UTF-8 bytes (`foreign` 0 or 1); answers like md.blocks. */
+  /**
+   * Block nodes of a text given as UTF-8 bytes (`foreign` 0 or 1); answers like md.blocks, except
+   * that long texts standing unchanged in the text come as `{type:'text', at, n}` (UTF-16 offsets)
+   * and the answer's `slices` counts them.
+   */
   folian_md_blocks(handle: number, ptr: number, len: number, foreign: number): number;
   /** The loaded document's plaintext bytes (0 before a load); length as for a call. */
   folian_document(handle: number): number;

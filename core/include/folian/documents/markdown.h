@@ -45,6 +45,12 @@ struct ReadOptions {
   // references or internal links.
   bool foreign = false;
   std::size_t maxNodes = kMaxNodes;
+  // When set, text nodes of 32 or more characters that stand unchanged in the
+  // text are answered as {"type":"text","at":offset,"n":length}, offset and
+  // length in UTF-16 units of the text (each ill-formed UTF-8 sequence one
+  // U+FFFD), and counted here: a reader holding the text slices them from it
+  // instead of receiving a copy.
+  std::size_t* slices = nullptr;
 };
 
 // The block nodes of a text. Any internal failure (including more than
