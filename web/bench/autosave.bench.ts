@@ -22,7 +22,7 @@ function report(result: AutosaveBenchResult): string {
     '',
     `note of ${String(result.noteUnits)} characters (${(result.noteBytes / 1e6).toFixed(2)} MB as UTF-8), ` +
       `document ${(result.documentBytes / 1e6).toFixed(2)} MB (Chromium, median of ${String(result.rounds)} rounds, sides alternated)`,
-    `  autosave (hash + body.set + seal + store + commit) ${ms(result.product).padStart(12)}`,
+    `  autosave (body.set + seal + store + commit)        ${ms(result.product).padStart(12)}`,
     `  seal + store of the same document bytes           ${ms(result.baseline).padStart(12)}`,
     `  ratio ${ratio.toFixed(2)}x, goal <= ${GOAL.toFixed(1)}x: ${checkGoal('autosave in Chromium', 'autosave / seal + store', ratio, GOAL)}`,
     '',

@@ -42,7 +42,7 @@ describe('a note’s text beside the request', () => {
     ['short, with characters JSON escapes', '# Plan\n\n"quoted" \\ tab\t \u0001 end'],
     ['long and beyond ASCII', long],
     ['empty', ''],
-  ])('%s is stored exactly and answered only by body.get', (_name, text) => {
+  ])('%s is stored exactly, answered only by body.get and named by its hash', (_name, text) => {
     const client = new CoreClient(() => instantiateCore(module));
     expect(client.docNew().ok).toBe(true);
     const call = (opId: string, op: string, args: Record<string, unknown>) => ({
@@ -52,15 +52,19 @@ describe('a note’s text beside the request', () => {
       at: '2026-12-15T10:00:00',
       actor: { who: 'tamsel' as const },
     });
+    const hashOf = (body: string) => {
+      const answer = client.textBlobHash(body);
+      return answer.ok ? answer.value : '';
+    };
     const created = client.op(call('t1', 'page.create', { type: 'note', id: 'note:a', title: 'A', body: text }));
-    expect(created.ok && created.result.changes).toContainEqual({ kind: 'body', id: 'note:a' });
+    expect(created.ok && created.result.changes).toContainEqual({ kind: 'body', id: 'note:a', hash: hashOf(text) });
     const got = client.bodyGet('note:a');
     expect(got.ok && got.value.text === text).toBe(true);
 
     const edited = `${text}!`;
     const prepared = client.opPrepare(call('t2', 'body.set', { id: 'note:a', body: edited }));
     expect(prepared.ok && prepared.result.changes.filter((c) => c.kind === 'body')).toStrictEqual([
-      { kind: 'body', id: 'note:a' },
+      { kind: 'body', id: 'note:a', hash: hashOf(edited) },
     ]);
     expect(client.opCommit('t2')).toMatchObject({ ok: true });
     const after = client.bodyGet('note:a');

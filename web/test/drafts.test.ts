@@ -15,7 +15,13 @@ import {
   type RenameAnswer,
   type TextPort,
 } from '../src/documents/drafts/bodyEditor.ts';
-import { DraftRegistry, flushDrafts, SAVE_FALLBACK_MESSAGE, type NoteText } from '../src/documents/drafts/registry.ts';
+import {
+  DraftRegistry,
+  flushDrafts,
+  SAVE_FALLBACK_MESSAGE,
+  type NoteText,
+  type SendAnswer,
+} from '../src/documents/drafts/registry.ts';
 import { EditTickets } from '../src/documents/drafts/tickets.ts';
 
 const hash = (text: string) => `h(${text})`;
@@ -27,10 +33,15 @@ interface Sent {
   base: string;
 }
 
-/** A backend whose answers are scripted: null accepts, a text refuses; `hold` keeps saves in flight until released. */
+/**
+ * A backend whose answers are scripted: null accepts and answers the text's
+ * hash, a text refuses, an answer object is given as it is; `hold` keeps saves
+ * in flight until released. `hashed` lists the texts hashed on this side.
+ */
 function world() {
   const sent: Sent[] = [];
-  const answers: (string | null)[] = [];
+  const answers: (string | null | SendAnswer)[] = [];
+  const hashed: string[] = [];
   const held: (() => void)[] = [];
   let hold = false;
   const renames: string[] = [];
@@ -40,10 +51,19 @@ function world() {
   const deps: BodyEditorDeps = {
     registry,
     channel: () => 'backend-1',
-    hash: (text) => Promise.resolve(hash(text)),
+    hash: (text) => {
+      hashed.push(text);
+      return Promise.resolve(hash(text));
+    },
     send: (id, body, base) => {
       sent.push({ id, body, base });
-      const answer = answers.length > 0 ? (answers.shift() as string | null) : null;
+      const scripted = answers.length > 0 ? answers.shift() : null;
+      const answer: SendAnswer =
+        scripted === null || scripted === undefined
+          ? { hash: hash(body) }
+          : typeof scripted === 'string'
+            ? { refusal: scripted }
+            : scripted;
       if (!hold) return Promise.resolve(answer);
       return new Promise((resolve) => {
         held.push(() => {
@@ -63,6 +83,7 @@ function world() {
     registry,
     sent,
     answers,
+    hashed,
     renames,
     toasts,
     setHold: (on: boolean) => {
@@ -143,6 +164,24 @@ describe('autosave', () => {
     await w.releaseAll();
     expect(w.sent.map((s) => s.body)).toEqual(['a', 'ab']);
     expect(w.sent[1]?.base).toBe(hash('a'));
+  });
+
+  test.each([
+    ['the hash the backend answers, without hashing here', { hash: 'answered' }, 'answered', []],
+    ['the text’s own hash when the backend answers none', { hash: null }, hash('a'), ['a']],
+  ])('the next save is made against %s', async (_name, answer, base, hashed) => {
+    const w = world();
+    const { editor } = await mounted(w);
+    w.answers.push(answer);
+    editor.edit('a');
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_MS);
+    editor.edit('ab');
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_MS);
+    expect(w.sent.map((s) => [s.body, s.base])).toEqual([
+      ['a', NOTE.hash],
+      ['ab', base],
+    ]);
+    expect(w.hashed).toEqual(hashed);
   });
 });
 

@@ -4,6 +4,7 @@
 
 #include "folian/api.h"
 #include "folian/json.h"
+#include "folian/records/hash.h"
 
 namespace folian::api {
 namespace {
@@ -12,6 +13,13 @@ json::Value answerOf(const std::string& response) {
   auto v = json::parse(response);
   EXPECT_TRUE(v.ok()) << response;
   return v.ok() ? *v : json::Value();
+}
+
+// The answer's body change, or null.
+const json::Value* bodyChangeOf(const json::Value& answer) {
+  for (const json::Value& c : answer["result"]["changes"].items())
+    if (c["kind"].asString() == "body") return &c;
+  return nullptr;
 }
 
 std::string withText(Session& session, std::string_view request, std::string_view text) {
@@ -50,12 +58,10 @@ TEST_F(CallText, StoresTheBytesAsTheNamedArgumentWithoutJsonEscapes) {
       "# A\n\n\"quoted\" \\ back\tslash \x01 \xC5\xA1\xC4\x8D\xC5\xBE \xE2\x80\xA6";
   json::Value answer = answerOf(withText(session, kSetBody, text));
   ASSERT_TRUE(answer["ok"].asBool()) << json::write(answer);
-  const json::Value& changes = answer["result"]["changes"];
-  const json::Value* body = nullptr;
-  for (const json::Value& c : changes.items())
-    if (c["kind"].asString() == "body") body = &c;
-  ASSERT_NE(body, nullptr) << json::write(changes);
-  EXPECT_EQ(json::write(*body), R"({"kind":"body","id":"note:a"})");
+  const json::Value* body = bodyChangeOf(answer);
+  ASSERT_NE(body, nullptr) << json::write(answer);
+  EXPECT_EQ(json::write(*body),
+            R"({"kind":"body","id":"note:a","hash":")" + records::blobHash(text) + R"("})");
 
   EXPECT_EQ(this->text(), text);
 
@@ -65,6 +71,37 @@ TEST_F(CallText, StoresTheBytesAsTheNamedArgumentWithoutJsonEscapes) {
       R"("actor":{"who":"tamsel"}}})"));
   ASSERT_TRUE(undone["ok"].asBool()) << json::write(undone);
   EXPECT_EQ(this->text(), initial);
+}
+
+// The hash a save answers is the base the next save is checked against: a
+// save made on it is taken, one made on the text before it is a conflict.
+TEST_F(CallText, AnswersTheSavedTextsHashAsTheNextBase) {
+  auto save = [this](const std::string& base, const std::string& body, const char* opId) {
+    std::string request = R"({"cmd":"op.prepare","textArg":"body","bodyTexts":false,"call":{"opId":")" +
+                          std::string(opId) + R"(","op":"body.set","args":{"id":"note:a","base":")" + base +
+                          R"("},"at":"2026-12-15T10:00:00","actor":{"who":"tamsel"}}})";
+    json::Value answer = answerOf(withText(session, request, body));
+    if (answer["ok"].asBool()) {
+      json::Value committed = answerOf(session.call(R"({"cmd":"op.commit","txId":")" + std::string(opId) + R"("})"));
+      EXPECT_TRUE(committed["ok"].asBool()) << json::write(committed);
+    }
+    return answer;
+  };
+  json::Value first = save(records::blobHash(initial), "# A\n\nFirst \xC5\xA1", "s1");
+  ASSERT_TRUE(first["ok"].asBool()) << json::write(first);
+  const json::Value* change = bodyChangeOf(first);
+  ASSERT_NE(change, nullptr) << json::write(first);
+  const std::string hash = (*change)["hash"].asString();
+  EXPECT_EQ(hash, records::blobHash("# A\n\nFirst \xC5\xA1"));
+
+  json::Value second = save(hash, "# A\n\nSecond", "s2");
+  ASSERT_TRUE(second["ok"].asBool()) << json::write(second);
+
+  json::Value stale = save(hash, "# A\n\nThird", "s3");
+  EXPECT_EQ(stale["error"]["code"].asString(), "conflict");
+  EXPECT_EQ(stale["error"]["message"].asString(),
+            "This note changed while you were editing. Your draft is still available.");
+  EXPECT_EQ(text(), "# A\n\nSecond");
 }
 
 TEST_F(CallText, RefusesWhatCannotBeCalled) {

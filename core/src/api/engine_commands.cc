@@ -90,7 +90,7 @@ Result<Answer> runOp(const Value& req, SessionState& session) {
   if (!texts) return texts.error();
   auto p = prepare(req, session);
   if (!p) return p.error();
-  Value result = engine::resultToJson(p->result, *texts);
+  Value result = engine::resultToJson(p->result, *texts, p->state.get());
   adopt(session, std::move(*p));
   return Answer(Fields{{"result", result}});
 }
@@ -103,7 +103,7 @@ Result<Answer> prepareOp(const Value& req, SessionState& session) {
   session.pending.reset();
   auto p = prepare(req, session);
   if (!p) return p.error();
-  Value result = engine::resultToJson(p->result, *texts);
+  Value result = engine::resultToJson(p->result, *texts, p->state.get());
   session.pending = std::move(*p);
   return Answer(Fields{{"result", result}});
 }

@@ -105,11 +105,19 @@ Result<OpCall> callFromJson(const Value& v) {
   return call;
 }
 
-Value resultToJson(const OpResult& r, bool bodyTexts) {
+Value resultToJson(const OpResult& r, bool bodyTexts, const records::VaultState* after) {
   json::Array changes;
   for (const Change& c : r.changes) {
-    if (bodyTexts || c.kind != Change::Kind::body) changes.push_back(records::changeToJson(c));
-    else changes.push_back(Value::object({{"kind", "body"}, {"id", c.id}}));
+    if (bodyTexts || c.kind != Change::Kind::body) {
+      changes.push_back(records::changeToJson(c));
+      continue;
+    }
+    json::Members body{{"kind", "body"}, {"id", c.id}};
+    // The state keeps the hash it computes here, so the next save's base
+    // check reads it instead of hashing the text again.
+    if (const std::string* hash = after && c.after.isString() ? after->etag(c.id) : nullptr)
+      body.emplace_back("hash", *hash);
+    changes.push_back(Value(std::move(body)));
   }
   json::Members m{{"txId", r.txId},
                   {"op", r.op},

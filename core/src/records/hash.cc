@@ -14,17 +14,20 @@ class Sha1 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
     std::size_t n = data.size();
     length_ += n;
-    while (n > 0) {
+    if (used_ > 0) {
       std::size_t take = std::min(n, sizeof(block_) - used_);
       std::memcpy(block_ + used_, p, take);
       used_ += take;
       p += take;
       n -= take;
-      if (used_ == sizeof(block_)) {
-        compress();
-        used_ = 0;
-      }
+      if (used_ < sizeof(block_)) return;
+      compress(block_);
+      used_ = 0;
     }
+    // Whole blocks are read where they lie: a long text is not copied first.
+    for (; n >= sizeof(block_); p += sizeof(block_), n -= sizeof(block_)) compress(p);
+    std::memcpy(block_, p, n);
+    used_ = n;
   }
 
   Sha1Digest finish() {
@@ -32,12 +35,12 @@ class Sha1 {
     block_[used_++] = 0x80;
     if (used_ > 56) {
       std::memset(block_ + used_, 0, sizeof(block_) - used_);
-      compress();
+      compress(block_);
       used_ = 0;
     }
     std::memset(block_ + used_, 0, 56 - used_);
     for (int i = 0; i < 8; ++i) block_[56 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-    compress();
+    compress(block_);
     Sha1Digest out;
     for (int i = 0; i < 5; ++i)
       for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(h_[i] >> (24 - 8 * j));
@@ -45,27 +48,23 @@ class Sha1 {
   }
 
  private:
-  void compress() {
+  // The four groups of twenty rounds run as loops of their own, so no round
+  // chooses its function and constant at run time.
+  void compress(const std::uint8_t* block) {
     std::uint32_t w[80];
     for (int i = 0; i < 16; ++i)
-      w[i] = (std::uint32_t{block_[4 * i]} << 24) | (std::uint32_t{block_[4 * i + 1]} << 16) |
-             (std::uint32_t{block_[4 * i + 2]} << 8) | std::uint32_t{block_[4 * i + 3]};
+      w[i] = (std::uint32_t{block[4 * i]} << 24) | (std::uint32_t{block[4 * i + 1]} << 16) |
+             (std::uint32_t{block[4 * i + 2]} << 8) | std::uint32_t{block[4 * i + 3]};
     for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4];
-    for (int i = 0; i < 80; ++i) {
-      std::uint32_t f, k;
-      if (i < 20) {
-        f = (b & c) | (~b & d), k = 0x5A827999;
-      } else if (i < 40) {
-        f = b ^ c ^ d, k = 0x6ED9EBA1;
-      } else if (i < 60) {
-        f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDC;
-      } else {
-        f = b ^ c ^ d, k = 0xCA62C1D6;
-      }
-      std::uint32_t t = rotl(a, 5) + f + e + k + w[i];
+    auto step = [&](std::uint32_t f, std::uint32_t k, std::uint32_t word) {
+      std::uint32_t t = rotl(a, 5) + f + e + k + word;
       e = d, d = c, c = rotl(b, 30), b = a, a = t;
-    }
+    };
+    for (int i = 0; i < 20; ++i) step(d ^ (b & (c ^ d)), 0x5A827999, w[i]);
+    for (int i = 20; i < 40; ++i) step(b ^ c ^ d, 0x6ED9EBA1, w[i]);
+    for (int i = 40; i < 60; ++i) step((b & c) | (d & (b | c)), 0x8F1BBCDC, w[i]);
+    for (int i = 60; i < 80; ++i) step(b ^ c ^ d, 0xCA62C1D6, w[i]);
     h_[0] += a, h_[1] += b, h_[2] += c, h_[3] += d, h_[4] += e;
   }
 

@@ -1,13 +1,13 @@
 // A page built only for the autosave benchmark: a vault holding one note of
-// about 1 MB, autosaved through the drafts' pipeline (the content hash, the
-// backend's base check, the operation prepared in the core, the document
-// sealed and written over the stored one, the operation committed), against
+// about 1 MB, autosaved through the drafts' pipeline (the backend's base
+// check, the operation prepared in the core with the new text's hash, the
+// document sealed and written over the stored one, the operation committed), against
 // sealing and writing the same document bytes. Answers through
 // `window.autosaveBench` with the medians of both sides.
 
 import { loadCore } from '../../src/core/browser.ts';
 import { blobHash } from '../../src/documents/drafts/blobHash.ts';
-import { DraftRegistry, saveDraft, type SaveDeps } from '../../src/documents/drafts/registry.ts';
+import { DraftRegistry, saveDraft, savedHash, type SaveDeps } from '../../src/documents/drafts/registry.ts';
 import { EditTickets } from '../../src/documents/drafts/tickets.ts';
 import { LocalBackend } from '../../src/records/localBackend.ts';
 import { newVaultKey, sealVault } from '../../src/vault/crypto.ts';
@@ -80,6 +80,7 @@ async function run(rounds: number): Promise<AutosaveBenchResult> {
   await writeCurrent(db, null, state.storedText, null);
 
   let calls = 0;
+  let browserHashes = 0;
   const backend = new LocalBackend({
     core,
     save: (plaintext) => saveDocument(state, plaintext),
@@ -88,7 +89,10 @@ async function run(rounds: number): Promise<AutosaveBenchResult> {
   });
   const deps: SaveDeps = {
     channel: () => 'bench',
-    hash: blobHash,
+    hash: (text) => {
+      browserHashes += 1;
+      return blobHash(text);
+    },
     send: async (id, body, base) => {
       calls += 1;
       const answer = await backend.submit({
@@ -98,11 +102,11 @@ async function run(rounds: number): Promise<AutosaveBenchResult> {
         at: '2026-12-15T10:00:00',
         actor: { who: 'tamsel' },
       });
-      return answer.status === 'applied' ? null : answer.error.message;
+      return answer.status === 'applied' ? { hash: savedHash(answer.result, id) } : { refusal: answer.error.message };
     },
   };
   const registry = new DraftRegistry(new EditTickets());
-  const hash = await deps.hash(text);
+  const hash = await blobHash(text);
   const draft = registry.open({ id: NOTE_ID, title: 'Autosave', text, hash }, 'bench');
   const lease = registry.claim(draft);
 
@@ -143,6 +147,8 @@ async function run(rounds: number): Promise<AutosaveBenchResult> {
       product.push(await autosave());
     }
   }
+  // Every save took its next base from the core's answer.
+  check(browserHashes === 0, `the browser hashed ${String(browserHashes)} saved texts`);
   const bytes = core.documentBytes();
   db.close();
   return {

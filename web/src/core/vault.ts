@@ -55,10 +55,14 @@ export interface OpCall {
   actor: Actor;
 }
 
-/** A record's change, or a body's: the typed client's answers leave a body change's texts out. */
+/**
+ * A record's change, or a body's: the typed client's answers leave a body
+ * change's texts out, and name instead the content hash of the text it left
+ * (`hash`, absent when the body was removed).
+ */
 export type Change =
   | { kind: 'rec'; id: string; before: VaultRecord | null; after: VaultRecord | null }
-  | { kind: 'body'; id: string; before?: string | null; after?: string | null };
+  | { kind: 'body'; id: string; before?: string | null; after?: string | null; hash?: string };
 
 export interface ActivityEntry {
   verb: string;

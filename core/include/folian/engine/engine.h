@@ -70,8 +70,11 @@ struct OpResult {
   bool save = false;
 };
 // The result as data. Without `bodyTexts` a body change names its record only
-// (kind and id): the texts before and after stay with the result itself.
-json::Value resultToJson(const OpResult& result, bool bodyTexts = true);
+// (kind and id): the texts before and after stay with the result itself. Given
+// the state the result led to, such a change that leaves a text also carries
+// that text's content hash (`hash`), the base of the next save.
+json::Value resultToJson(const OpResult& result, bool bodyTexts = true,
+                         const records::VaultState* after = nullptr);
 
 // Earlier results by transaction identifier, for undo and redo.
 using Journal = std::function<const OpResult*(std::string_view txId)>;

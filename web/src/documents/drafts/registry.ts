@@ -3,6 +3,7 @@
 // while a save or a rename of it is in flight. A draft never drops text on a
 // failed save; it stays dirty with the failure's message.
 
+import type { OpResult } from '../../core/vault.ts';
 import type { EditTickets } from './tickets.ts';
 
 export const SAVE_FALLBACK_MESSAGE = 'Orvo could not save this note.';
@@ -50,10 +51,26 @@ export class Draft {
   }
 }
 
+/**
+ * What the backend answered a save: the refusal's message, or, when it
+ * accepted (or queued) the text, the content hash it keeps for the text
+ * (null when it gave none).
+ */
+export type SendAnswer = { refusal: string } | { hash: string | null };
+
+/** The content hash a result names for the note's new text; null when it names none. */
+export function savedHash(result: OpResult, id: string): string | null {
+  for (const change of result.changes) {
+    if (change.kind === 'body' && change.id === id && change.hash !== undefined) return change.hash;
+  }
+  return null;
+}
+
 /** What saving needs: the backend's `body.set`, the content hash and the channel in use. */
 export interface SaveDeps {
-  /** Sends `body.set` quietly; null when the backend accepted (or queued) it, else the refusal's message. */
-  send(id: string, body: string, base: string): Promise<string | null>;
+  /** Sends `body.set` quietly. */
+  send(id: string, body: string, base: string): Promise<SendAnswer>;
+  /** The content hash of a text, for a save whose backend answered none. */
   hash(text: string): Promise<string>;
   /** The identity of the vault backend now in use. */
   channel(): string;
@@ -162,24 +179,23 @@ export async function saveDraft(
   }
   const text = draft.body;
   const run = (async () => {
-    // The digest runs beside the save (the browser computes it off this
-    // thread); it is the next base only if the save is accepted.
-    const hashing = deps.hash(text);
-    hashing.catch(() => undefined);
-    let refusal: string | null;
+    let answer: SendAnswer;
     try {
-      refusal = await deps.send(draft.id, text, draft.base);
+      answer = await deps.send(draft.id, text, draft.base);
     } catch (reason) {
-      refusal = reason instanceof Error ? reason.message : '';
+      answer = { refusal: reason instanceof Error ? reason.message : '' };
     }
-    if (refusal === null) {
-      draft.sent = text;
-      draft.base = await hashing;
-      draft.error = '';
-      return true;
+    if ('refusal' in answer) {
+      draft.error = answer.refusal || SAVE_FALLBACK_MESSAGE;
+      return false;
     }
-    draft.error = refusal || SAVE_FALLBACK_MESSAGE;
-    return false;
+    // The core answers the hash it checks the next save against, so a long
+    // note is not hashed once more here; a text it did not change (already
+    // stored) comes back without one.
+    draft.base = answer.hash ?? (await deps.hash(text));
+    draft.sent = text;
+    draft.error = '';
+    return true;
   })();
   draft.sending = text;
   draft.pending = run;

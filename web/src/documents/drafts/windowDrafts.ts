@@ -1,12 +1,14 @@
 // The drafts of one opening of the workspace: the registry and its edit
-// tickets, saving through the window's dispatch, and the flush hook that
-// saves every dirty draft before the workspace navigates, locks or closes.
+// tickets, saving through the window's dispatch (whose answer names the saved
+// text's content hash), and the flush hook that saves every dirty draft
+// before the workspace navigates, locks or closes.
 
 import type { CoreError } from '../../core/types.ts';
+import type { OpResult } from '../../core/vault.ts';
 import type { WorkspaceSpace } from '../../shell/workspaceSpace.ts';
 import { blobHash } from './blobHash.ts';
 import type { BodyEditorDeps, RenameAnswer } from './bodyEditor.ts';
-import { DraftRegistry, flushDrafts } from './registry.ts';
+import { DraftRegistry, flushDrafts, savedHash } from './registry.ts';
 import { EditTickets } from './tickets.ts';
 
 const RENAME_FALLBACK = 'Could not rename this note';
@@ -26,13 +28,13 @@ function channelOf(backend: object): string {
   return channel;
 }
 
-/** Runs an operation through the window's dispatch; answers the refusal, or null when it was applied. */
-async function refusalOf(
+/** Runs an operation through the window's dispatch; answers its result, or its refusal. */
+async function outcomeOf(
   space: WorkspaceSpace,
   op: string,
   args: Record<string, unknown>,
   quiet: boolean,
-): Promise<CoreError | null> {
+): Promise<{ result: OpResult } | { refusal: CoreError }> {
   let failure: CoreError = { code: 'invalid', message: '' };
   const result = await space.write.dispatch(op, args, {
     quiet,
@@ -40,7 +42,7 @@ async function refusalOf(
       failure = error;
     },
   });
-  return result === undefined ? failure : null;
+  return result === undefined ? { refusal: failure } : { result };
 }
 
 /** The window's drafts, made (with the flush hook) the first time a note editor asks. */
@@ -57,10 +59,14 @@ export function windowDrafts(space: WorkspaceSpace): BodyEditorDeps {
         const answer = core.textBlobHash(text);
         return answer.ok ? answer.value : '';
       }),
-    send: async (id, body, base) => (await refusalOf(space, 'body.set', { id, body, base }, true))?.message ?? null,
+    send: async (id, body, base) => {
+      const outcome = await outcomeOf(space, 'body.set', { id, body, base }, true);
+      return 'refusal' in outcome ? { refusal: outcome.refusal.message } : { hash: savedHash(outcome.result, id) };
+    },
     rename: async (id, title): Promise<RenameAnswer> => {
-      const refusal = await refusalOf(space, 'page.rename', { id, title }, false);
-      if (refusal === null) return { ok: true };
+      const outcome = await outcomeOf(space, 'page.rename', { id, title }, false);
+      if (!('refusal' in outcome)) return { ok: true };
+      const { refusal } = outcome;
       return { ok: false, message: refusal.message || RENAME_FALLBACK, hint: refusal.hint };
     },
     startsWithTitle: (text, title) => {

@@ -91,6 +91,9 @@ export interface EditorProps {
   onFocusChange?: (focused: boolean) => void;
 }
 
+/** How long after the first frame an unfocused editor completes its setup: a frame's time, so the paint goes first. */
+const SETUP_AFTER_PAINT_MS = 16;
+
 const highlight = HighlightStyle.define([
   { tag: tags.link, class: 'cm-md-link' },
   { tag: tags.url, class: 'cm-md-url' },
@@ -123,7 +126,13 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(
   const [refusal, setRefusal] = useState('');
   const latest = useRef({ onChange, plainLine, onFocusChange });
   latest.current = { onChange, plainLine, onFocusChange };
-  const slots = useRef({ label: new Compartment() });
+  const slots = useRef({
+    label: new Compartment(),
+    // What only a focused editor uses, each in its place among the extensions.
+    caret: new Compartment(),
+    formatKeys: new Compartment(),
+    defaultKeys: new Compartment(),
+  });
   /** The last text handed to `onChange`: when it comes back as the `text` prop there is nothing to replace. */
   const emitted = useRef<string | null>(null);
 
@@ -140,17 +149,18 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(
   useEffect(() => {
     const parent = host.current;
     if (!parent) return;
+    const { caret, formatKeys, defaultKeys } = slots.current;
     const state = EditorState.create({
       doc: text,
       extensions: [
         history(),
-        drawSelection(),
+        caret.of([]),
         highlightSpecialChars(),
         extensions ?? [],
         // The program's keys come first, so they win over the defaults.
-        Prec.high(formatKeymap(context)),
+        formatKeys.of([]),
         markdown({ base: markdownLanguage, completeHTMLTags: false }),
-        keymap.of([...defaultKeymap, ...historyKeymap]),
+        defaultKeys.of([]),
         syntaxHighlighting(highlight),
         EditorView.lineWrapping,
         placeholderExt(placeholder),
@@ -169,12 +179,45 @@ export const Editor = forwardRef<EditorHandle, EditorProps>(function Editor(
           if (update.docChanged || update.selectionSet || update.geometryChanged || update.focusChanged) {
             setTick((n) => n + 1);
           }
+          // A selection set from outside is drawn even while the text has no focus.
+          if (update.selectionSet) completeSoon();
         }),
       ],
     });
+    // What only a focused editor uses (its keys, the drawn caret and
+    // selection) joins after the first painted frame, or at once when the text
+    // takes focus, a pointer or a selection before that, so opening a long
+    // note paints it sooner.
+    let made: EditorView | null = null;
+    let complete = false;
+    const completeSetup = () => {
+      if (complete || made === null) return;
+      complete = true;
+      made.dispatch({
+        effects: [
+          caret.reconfigure(drawSelection()),
+          formatKeys.reconfigure(Prec.high(formatKeymap(context))),
+          defaultKeys.reconfigure(keymap.of([...defaultKeymap, ...historyKeymap])),
+        ],
+      });
+    };
+    // From an event, once its handler is done: focus may arrive while the view is updating.
+    const completeSoon = () => {
+      queueMicrotask(completeSetup);
+    };
     const created = new EditorView({ state, parent });
+    made = created;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(completeSetup, SETUP_AFTER_PAINT_MS);
+    });
+    created.dom.addEventListener('focusin', completeSoon, { capture: true, once: true });
+    created.dom.addEventListener('pointerdown', completeSoon, { capture: true, once: true });
     setView(created);
     return () => {
+      complete = true;
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
       created.destroy();
       setView(null);
     };
