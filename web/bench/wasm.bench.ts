@@ -17,6 +17,8 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { test } from 'vitest';
 import { CoreClient } from '../src/core/client.ts';
 import { compileCore, instantiateCore } from '../src/core/module.ts';
@@ -76,6 +78,17 @@ function openSession(module: WebAssembly.Module, kind: Kind): CoreClient {
 const OK = encoder.encode('{"ok":true');
 const startsOk = (bytes: Uint8Array | null) => bytes !== null && OK.every((byte, i) => bytes[i] === byte);
 
+/**
+ * A full collection now, so that the garbage of earlier kinds (instances
+ * holding a 20,000-record vault, its generated text) is not collected on the
+ * engine's threads while a later kind is timed: the process's CPU time would
+ * charge it to that kind. The native side frees its memory as it goes.
+ */
+const collectGarbage: () => void = (() => {
+  setFlagsFromString('--expose-gc');
+  return runInNewContext('gc') as () => void;
+})();
+
 function wasmRun(module: WebAssembly.Module, manifest: Manifest): Timing[] {
   const folder = path.dirname(MIX);
   return manifest.kinds.map((kind) => {
@@ -93,6 +106,7 @@ function wasmRun(module: WebAssembly.Module, manifest: Manifest): Timing[] {
       }
       answerBytes += answer.length;
     }
+    collectGarbage();
     let sink = 0;
     const pass = () => {
       for (const request of requests) sink += client.answerView(request)?.length ?? 0;
