@@ -12,7 +12,8 @@
 // WASM_BENCH_ROUNDS sets the number of alternations (3 by default).
 // WASM_BENCH_MODULES=label=file,label=file adds builds of the module to
 // compare (another optimisation level, say): each gets a column and a ratio
-// to native, without goals.
+// to native, without goals. They go through the same client, so they need
+// the exports it needs (a module from before `folian_input` does not load).
 
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
