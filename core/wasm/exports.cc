@@ -1,8 +1,15 @@
 // The C boundary of the WebAssembly module. Requests and responses cross it
 // as UTF-8 bytes in module memory; the caller owns what it allocates with
 // folian_alloc, and a session owns its last response until its next call.
+//
+// A call's usual round trip crosses the boundary once: the caller writes the
+// request into the session's input buffer (folian_input, asked again only
+// when a request needs more room), calls, and reads the answer's length from
+// the word at folian_response_length_at, which every answer updates.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -12,16 +19,25 @@ namespace {
 struct Session {
   folian::api::Session api;
   std::string response;
+  std::uint32_t responseLength = 0;  // response.size(), where the caller reads it
+  std::unique_ptr<char[]> input;
+  std::uint32_t inputCapacity = 0;
 };
+// The session's response, its length recorded for the caller.
+const char* answered(Session* session) {
+  session->responseLength = static_cast<std::uint32_t>(session->response.size());
+  return session->response.data();
+}
 // Keeps `bytes` as the session's response; null when there are none.
 const char* respondWith(Session* session, std::optional<std::string> bytes) {
   if (!session) return nullptr;
   if (!bytes) {
     session->response.clear();
+    answered(session);
     return nullptr;
   }
   session->response = std::move(*bytes);
-  return session->response.data();
+  return answered(session);
 }
 }  // namespace
 
@@ -37,12 +53,36 @@ FOLIAN_EXPORT(folian_session_new) Session* folian_session_new() { return new Ses
 
 FOLIAN_EXPORT(folian_session_free) void folian_session_free(Session* session) { delete session; }
 
+// The session's input buffer with room for at least `size` bytes, for the
+// next request: the same address for every request that fits, a larger
+// buffer (the old one gone) for one that does not. Null when memory runs out.
+FOLIAN_EXPORT(folian_input) char* folian_input(Session* session, std::uint32_t size) {
+  if (!session) return nullptr;
+  if (size > session->inputCapacity) {
+    std::uint32_t capacity = session->inputCapacity ? session->inputCapacity : 256;
+    while (capacity < size) capacity = capacity > UINT32_MAX / 2 ? size : capacity * 2;
+    session->input.reset();
+    session->inputCapacity = 0;
+    char* bytes = new (std::nothrow) char[capacity];
+    if (!bytes) return nullptr;
+    session->input.reset(bytes);
+    session->inputCapacity = capacity;
+  }
+  return session->input.get();
+}
+
+// Where the length of the session's last response stands: one 32-bit word
+// that stays at this address for the session's life.
+FOLIAN_EXPORT(folian_response_length_at) const std::uint32_t* folian_response_length_at(Session* session) {
+  return session ? &session->responseLength : nullptr;
+}
+
 FOLIAN_EXPORT(folian_call)
 const char* folian_call(Session* session, const char* request, std::uint32_t length) {
   if (!session) return nullptr;
   // Into the last answer's storage: its allocation is reused.
   session->api.callInto(std::string_view(request, request ? length : 0), session->response);
-  return session->response.data();
+  return answered(session);
 }
 
 // Answers a request with a text beside it: the text's UTF-8 bytes become the
@@ -53,7 +93,7 @@ const char* folian_call_text(Session* session, const char* request, std::uint32_
   if (!session) return nullptr;
   session->api.callWithTextInto(std::string_view(request, request ? length : 0),
                                 std::string_view(text, text ? textLength : 0), session->response);
-  return session->response.data();
+  return answered(session);
 }
 
 FOLIAN_EXPORT(folian_response_length) std::uint32_t folian_response_length(Session* session) {
@@ -65,7 +105,7 @@ FOLIAN_EXPORT(folian_load_document)
 const char* folian_load_document(Session* session, const char* bytes, std::uint32_t length) {
   if (!session) return nullptr;
   session->response = session->api.loadDocumentBytes(std::string_view(bytes, bytes ? length : 0));
-  return session->response.data();
+  return answered(session);
 }
 
 // Reads a text given as UTF-8 bytes to block nodes; answers like md.blocks
@@ -74,7 +114,7 @@ FOLIAN_EXPORT(folian_md_blocks)
 const char* folian_md_blocks(Session* session, const char* bytes, std::uint32_t length, std::uint32_t foreign) {
   if (!session) return nullptr;
   session->api.markdownBlocksInto(std::string_view(bytes, bytes ? length : 0), foreign != 0, session->response);
-  return session->response.data();
+  return answered(session);
 }
 
 // The loaded document's plaintext bytes (length from folian_response_length),
@@ -95,7 +135,7 @@ FOLIAN_EXPORT(folian_parse_envelope)
 const char* folian_parse_envelope(Session* session, const char* bytes, std::uint32_t length) {
   if (!session) return nullptr;
   session->response = session->api.parseEnvelopeBytes(std::string_view(bytes, bytes ? length : 0));
-  return session->response.data();
+  return answered(session);
 }
 
 namespace {

@@ -4,21 +4,25 @@
 // The native side is build/bin/folian_request_mix, run as a child process;
 // the two sides alternate, and each time is the median of the alternations.
 //
-// The wasm side crosses the boundary as the typed client does: request bytes
-// put into module memory, the call, and the answer's bytes in place. Neither
-// side parses the answer, so the ratio is the module's and its boundary's,
-// not JSON.parse's.
+// The wasm side crosses the boundary through the typed client's own round
+// trip (`CoreClient.answerView`): request bytes put into module memory, the
+// call, and the answer's bytes in place. Neither side parses the answer, so
+// the ratio is the module's and its boundary's, not JSON.parse's.
 //
 // WASM_BENCH_ROUNDS sets the number of alternations (3 by default).
 // WASM_BENCH_MODULES=label=file,label=file adds builds of the module to
 // compare (another optimisation level, say): each gets a column and a ratio
-// to native, without goals.
+// to native, without goals. They go through the same client, so they need
+// the exports it needs (a module from before `folian_input` does not load).
 
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { test } from 'vitest';
-import { compileCore, instantiateCore, type CoreExports } from '../src/core/module.ts';
+import { CoreClient } from '../src/core/client.ts';
+import { compileCore, instantiateCore } from '../src/core/module.ts';
 import { coreWasmBytes, repoRoot } from '../test/coreModule.ts';
 import { checkGoal, cpu, formatMicros, median, optimiseWasmUpFront } from './support.ts';
 import { generateVaultText } from './vaultDocument.ts';
@@ -62,35 +66,29 @@ function nativeRun(): Timing[] {
     .map((line) => JSON.parse(line) as Timing);
 }
 
-/** One session on a fresh instance, holding the kind's vault. */
-function openSession(module: WebAssembly.Module, kind: Kind): { exports: CoreExports; session: number } {
-  const exports = instantiateCore(module);
-  const session = exports.folian_session_new();
+/** A client on a fresh instance, its session holding the kind's vault. */
+function openSession(module: WebAssembly.Module, kind: Kind): CoreClient {
+  const client = new CoreClient(() => instantiateCore(module));
   if (kind.vault !== null) {
-    const text = encoder.encode(generateVaultText(kind.vault.records, kind.vault.bodies));
-    const answer = send(exports, session, text, (ptr, len) => exports.folian_load_document(session, ptr, len));
-    if (!startsOk(answer)) throw new Error(`${kind.name}: the vault did not load`);
+    const loaded = client.loadDocumentBytes(encoder.encode(generateVaultText(kind.vault.records, kind.vault.bodies)));
+    if (!loaded.ok) throw new Error(`${kind.name}: the vault did not load: ${loaded.error.message}`);
   }
-  return { exports, session };
-}
-
-/** The client's round trip without decoding: the answer's bytes in module memory. */
-function send(
-  exports: CoreExports,
-  session: number,
-  request: Uint8Array,
-  invoke: (ptr: number, len: number) => number,
-): Uint8Array {
-  const ptr = exports.folian_alloc(Math.max(request.length, 1)) >>> 0;
-  new Uint8Array(exports.memory.buffer, ptr, request.length).set(request);
-  const answer = invoke(ptr, request.length) >>> 0;
-  const length = exports.folian_response_length(session) >>> 0;
-  exports.folian_free(ptr);
-  return new Uint8Array(exports.memory.buffer, answer, length);
+  return client;
 }
 
 const OK = encoder.encode('{"ok":true');
-const startsOk = (bytes: Uint8Array) => OK.every((byte, i) => bytes[i] === byte);
+const startsOk = (bytes: Uint8Array | null) => bytes !== null && OK.every((byte, i) => bytes[i] === byte);
+
+/**
+ * A full collection now, so that the garbage of earlier kinds (instances
+ * holding a 20,000-record vault, its generated text) is not collected on the
+ * engine's threads while a later kind is timed: the process's CPU time would
+ * charge it to that kind. The native side frees its memory as it goes.
+ */
+const collectGarbage: () => void = (() => {
+  setFlagsFromString('--expose-gc');
+  return runInNewContext('gc') as () => void;
+})();
 
 function wasmRun(module: WebAssembly.Module, manifest: Manifest): Timing[] {
   const folder = path.dirname(MIX);
@@ -99,21 +97,20 @@ function wasmRun(module: WebAssembly.Module, manifest: Manifest): Timing[] {
       .split('\n')
       .filter((line) => line !== '')
       .map((line) => encoder.encode(line));
-    const { exports, session } = openSession(module, kind);
-    const call = (request: Uint8Array) =>
-      send(exports, session, request, (ptr, len) => exports.folian_call(session, ptr, len));
+    const client = openSession(module, kind);
 
     let answerBytes = 0;
     for (const request of requests) {
-      const answer = call(request);
-      if (!startsOk(answer)) {
+      const answer = client.answerView(request);
+      if (answer === null || !startsOk(answer)) {
         throw new Error(`${kind.name}: refused ${new TextDecoder().decode(request).slice(0, 200)}`);
       }
       answerBytes += answer.length;
     }
+    collectGarbage();
     let sink = 0;
     const pass = () => {
-      for (const request of requests) sink += call(request).length;
+      for (const request of requests) sink += client.answerView(request)?.length ?? 0;
     };
     let batch = 1;
     for (;;) {
@@ -129,7 +126,6 @@ function wasmRun(module: WebAssembly.Module, manifest: Manifest): Timing[] {
       for (let i = 0; i < batch; i++) pass();
       perPass.push(((cpu() - start) * 1000) / batch);
     }
-    exports.folian_session_free(session);
     if (sink < 0) throw new Error('unreachable');
     return { kind: kind.name, requests: requests.length, passNs: median(perPass), answerBytes };
   });

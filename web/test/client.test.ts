@@ -33,6 +33,31 @@ test('non-ASCII text crosses the boundary intact both ways', () => {
   expect(client.textNormalize(text)).toStrictEqual({ ok: true, value: text });
 });
 
+test('requests of every length cross intact, in the kept input buffer or in a block of their own', () => {
+  const client = new CoreClient(() => instantiateCore(module));
+  // A text of n units is given room for 3n bytes; the kept buffer takes up to
+  // 64 KiB of room, so 21,845 units of a three-byte character fill it exactly
+  // and one more goes to a block of its own. Short texts after long ones find
+  // the buffer again.
+  const texts = [
+    'x',
+    '€'.repeat(100),
+    'a'.repeat(5_000),
+    '€'.repeat(21_845),
+    '€'.repeat(21_846),
+    'мир'.repeat(10),
+    '€'.repeat(21_845),
+    'a'.repeat(300_000),
+    'x',
+  ];
+  for (const text of texts) {
+    const answer = client.textNormalize(text);
+    expect(answer.ok && answer.value.length).toBe(text.length);
+    expect(answer.ok && answer.value === text).toBe(true);
+  }
+  expect(client.callBytes(utf8('{"cmd":"version"}'))).toStrictEqual({ ok: true, value: '0.2.0' });
+});
+
 describe('a note’s text beside the request', () => {
   // Longer than the short-text limit, so the module first gets room for its
   // length only: the text beyond ASCII continues in a larger block, here with

@@ -80,6 +80,10 @@ TEST(Json, RefusesWhatIsNotOneWellFormedValue) {
     auto v = parse(text);
     ASSERT_FALSE(v.ok()) << text;
     EXPECT_EQ(v.error().code, ErrorCode::invalid);
+    // Nothing a failed parse left half-built reaches the next one.
+    auto next = parse(R"({"k":[1,"two"]})");
+    ASSERT_TRUE(next.ok()) << text;
+    EXPECT_EQ(write(*next), R"({"k":[1,"two"]})") << text;
   }
 }
 

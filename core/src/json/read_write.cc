@@ -26,7 +26,8 @@ namespace {
 // a container of exactly their number. Nesting costs heap, not call stack.
 class Builder {
  public:
-  explicit Builder(std::size_t maxDepth) : maxDepth_(maxDepth) {}
+  Builder(std::size_t maxDepth, std::vector<Value>& values, std::vector<std::string_view>& keys)
+      : maxDepth_(maxDepth), values_(values), keys_(keys) {}
 
   bool Null() { return add(Value()); }
   bool Bool(bool b) { return add(Value(b)); }
@@ -95,9 +96,60 @@ class Builder {
   std::size_t maxDepth_;
   std::size_t depth_ = 0;
   bool tooDeep_ = false;
-  std::vector<Value> values_;
-  std::vector<std::string_view> keys_;
+  std::vector<Value>& values_;
+  std::vector<std::string_view>& keys_;
 };
+
+// What a parse needs besides the values it returns, kept from one parse to
+// the next on the same thread: the working copy of a short text, the
+// builder's stacks and the reader (whose own stack it keeps). A small
+// request's parse then allocates only its values. Room past the limits is
+// given back after the parse, so one large document is not held on to.
+struct Scratch {
+  static constexpr std::size_t kKeptText = 64 * 1024;
+  static constexpr std::size_t kKeptValues = 1024;
+
+  std::unique_ptr<char[]> text;
+  std::size_t textRoom = 0;
+  std::vector<Value> values;
+  std::vector<std::string_view> keys;
+  rapidjson::Reader reader;
+  bool busy = false;
+
+  // A working copy of `size` bytes: this scratch's own when it is short
+  // enough to keep, else `large`.
+  char* workingCopy(std::size_t size, std::unique_ptr<char[]>& large) {
+    if (size > kKeptText) {
+      large.reset(new char[size]);
+      return large.get();
+    }
+    if (size > textRoom) {
+      text.reset(new char[kKeptText]);
+      textRoom = kKeptText;
+    }
+    return text.get();
+  }
+
+  void release() {
+    values.clear();
+    keys.clear();
+    if (values.capacity() > kKeptValues) std::vector<Value>().swap(values);
+    if (keys.capacity() > kKeptValues) std::vector<std::string_view>().swap(keys);
+    busy = false;
+  }
+};
+
+// The thread's scratch, or `spare` while the thread's is in use.
+Scratch& scratchFor(Scratch& spare) {
+#if defined(__wasi__)
+  static Scratch scratch;  // the WebAssembly build has one thread
+#else
+  thread_local Scratch scratch;
+#endif
+  Scratch& s = scratch.busy ? spare : scratch;
+  s.busy = true;
+  return s;
+}
 
 // A rapidjson output stream appending to a std::string.
 struct StringSink {
@@ -248,17 +300,23 @@ Result<Value> parse(std::string_view text, ParseLimits limits) {
   constexpr unsigned kFlags =
       rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
   if (!unicode::isValidUtf8(text)) return OpError::invalid("Not valid JSON: the text is not valid UTF-8.");
+  Scratch spare;
+  Scratch& scratch = scratchFor(spare);
+  struct Release {
+    Scratch& s;
+    ~Release() { s.release(); }
+  } release{scratch};
   // The reader decodes strings in place in one working copy of the text. The
   // copy ends in a zero byte, as the reader expects, and sixteen more, since
   // its vector scan may read to the end of an aligned block.
-  std::unique_ptr<char[]> buffer(new char[text.size() + 17]);
-  std::memcpy(buffer.get(), text.data(), text.size());
-  std::memset(buffer.get() + text.size(), 0, 17);
-  replaceLoneSurrogates(buffer.get(), text.size());
-  Builder builder(limits.maxDepth);
-  rapidjson::Reader reader;
-  rapidjson::InsituStringStream in(buffer.get());
-  rapidjson::ParseResult r = reader.Parse<kFlags>(in, builder);
+  std::unique_ptr<char[]> large;
+  char* buffer = scratch.workingCopy(text.size() + 17, large);
+  std::memcpy(buffer, text.data(), text.size());
+  std::memset(buffer + text.size(), 0, 17);
+  replaceLoneSurrogates(buffer, text.size());
+  Builder builder(limits.maxDepth, scratch.values, scratch.keys);
+  rapidjson::InsituStringStream in(buffer);
+  rapidjson::ParseResult r = scratch.reader.Parse<kFlags>(in, builder);
   if (builder.tooDeep())
     return OpError::invalid("The JSON is nested more than " + std::to_string(limits.maxDepth) +
                             " levels deep.");

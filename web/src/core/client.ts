@@ -60,6 +60,14 @@ import type {
 interface Engine {
   readonly exports: CoreExports;
   readonly session: number;
+  /** The session's input buffer: its address, and the room last asked for (0 before the first). */
+  input: number;
+  inputRoom: number;
+  /** Where the module writes the length of every answer. */
+  readonly lengthAt: number;
+  /** Views of module memory, taken again once it has grown. */
+  bytes: Uint8Array;
+  words: Uint32Array;
 }
 
 const encoder = new TextEncoder();
@@ -67,12 +75,19 @@ const decoder = new TextDecoder('utf-8', { fatal: true });
 
 // Texts up to this many UTF-16 units are given room for three UTF-8 bytes each.
 const SHORT_TEXT = 1 << 16;
+// Requests needing up to this many bytes (three per UTF-16 unit of a text) go
+// into the session's input buffer, which is kept; longer ones get a block of
+// their own, freed after the call, so one long request does not hold its room.
+const INPUT_ROOM = 1 << 16;
 
 /** Bytes placed in module memory: [address, length]. */
 type Placed = readonly [number, number];
 const NO_TEXT: Placed = [0, 0];
 
 const ENVELOPE_PARTS: readonly EnvelopePart[] = ['salt', 'iv', 'ciphertext'];
+
+type Invoke = (exports: CoreExports, session: number, ptr: number, len: number, text: Placed) => number;
+const CALL: Invoke = (e, s, ptr, len) => e.folian_call(s, ptr, len);
 
 export const TRAP_MESSAGE = 'The local core stopped unexpectedly and was restarted. Try again.';
 
@@ -199,12 +214,28 @@ export class CoreClient {
     }
     if (json === undefined) return failure('invalid', 'The request cannot be written as JSON.');
     // Encoded straight into the module's memory, without a byte copy first.
-    return this.guarded(json, (e, s, ptr, len) => e.folian_call(s, ptr, len));
+    return this.guarded(json, CALL);
   }
 
   /** Sends request bytes exactly as given and parses the answer. */
   callBytes(request: Uint8Array): CoreResponse {
-    return this.guarded(request, (e, s, ptr, len) => e.folian_call(s, ptr, len));
+    return this.guarded(request, CALL);
+  }
+
+  /**
+   * The answer to request bytes where it stands in module memory, neither
+   * copied nor decoded: good only until the module runs again. Null when the
+   * module trapped or the request could not be placed. For measuring the
+   * boundary apart from reading answers.
+   */
+  answerView(request: Uint8Array): Uint8Array | null {
+    try {
+      const answer = this.exchange(request, CALL);
+      return answer instanceof Uint8Array ? answer : null;
+    } catch {
+      this.engine = null;
+      return null;
+    }
   }
 
   /**
@@ -718,7 +749,7 @@ export class CoreClient {
 
   private guarded(
     bytes: Uint8Array | string,
-    invoke: (exports: CoreExports, session: number, ptr: number, len: number, text: Placed) => number,
+    invoke: Invoke,
     text?: string,
   ): CoreResponse {
     let answer: Uint8Array | Failure;
@@ -746,7 +777,31 @@ export class CoreClient {
     const exports = this.spawn();
     const session = exports.folian_session_new();
     if (session === 0) throw new Error('The core could not open a session.');
-    return { exports, session };
+    const lengthAt = exports.folian_response_length_at(session) >>> 0;
+    const buffer = exports.memory.buffer;
+    return {
+      exports,
+      session,
+      input: 0,
+      inputRoom: 0,
+      lengthAt,
+      bytes: new Uint8Array(buffer),
+      words: new Uint32Array(buffer),
+    };
+  }
+
+  /**
+   * The engine's views of module memory, taken again when the module has
+   * grown it: growing detaches the old buffer, whose views then read as empty.
+   * (Asking the memory for its buffer on every call costs more than the check.)
+   */
+  private static memoryOf(engine: Engine): Engine {
+    if (engine.bytes.length === 0) {
+      const buffer = engine.exports.memory.buffer;
+      engine.bytes = new Uint8Array(buffer);
+      engine.words = new Uint32Array(buffer);
+    }
+    return engine;
   }
 
   /**
@@ -756,27 +811,54 @@ export class CoreClient {
    */
   private exchange(
     request: Uint8Array | string,
-    invoke: (exports: CoreExports, session: number, ptr: number, len: number, text: Placed) => number,
+    invoke: Invoke,
     text?: string,
   ): Uint8Array | Failure {
     this.engine ??= this.start();
-    const { exports, session } = this.engine;
-    const placed = this.place(exports, request);
+    const engine = this.engine;
+    const { exports, session } = engine;
+    const placed = this.placeRequest(engine, request);
     if (placed === null) return failure('invalid', 'The request is too large for the local core.');
     const [reqPtr, reqLen] = placed;
+    const own = reqPtr !== engine.input;
     const beside = text === undefined ? NO_TEXT : this.place(exports, text);
     if (beside === null) {
-      exports.folian_free(reqPtr);
+      if (own) exports.folian_free(reqPtr);
       return failure('invalid', 'The request is too large for the local core.');
     }
     const respPtr = invoke(exports, session, reqPtr, reqLen, beside) >>> 0;
-    const respLen = exports.folian_response_length(session) >>> 0;
-    exports.folian_free(reqPtr);
+    if (own) exports.folian_free(reqPtr);
     if (beside !== NO_TEXT) exports.folian_free(beside[0]);
-    // The call may have grown memory: the buffer is taken only now. The answer
-    // is read in place, before the session's next call can replace it.
+    // The call may have grown memory: the views are checked only now. The
+    // answer is read in place, before the session's next call can replace it.
     if (respPtr === 0) throw new Error('the core gave no answer');
-    return this.viewOf(exports, respPtr, respLen);
+    const { bytes, words } = CoreClient.memoryOf(engine);
+    const respLen = words[engine.lengthAt >>> 2] ?? 0;
+    if (respPtr + respLen > bytes.length) throw new Error('the core answered outside its memory');
+    return bytes.subarray(respPtr, respPtr + respLen);
+  }
+
+  /**
+   * Puts a request into the session's input buffer, asking the module for
+   * more room only when it needs more than it last asked for; a request too
+   * long for the buffer is placed as any other bytes.
+   */
+  private placeRequest(engine: Engine, request: Uint8Array | string): [number, number] | null {
+    const room = typeof request === 'string' ? request.length * 3 : request.length;
+    if (room > INPUT_ROOM) return this.place(engine.exports, request);
+    if (room > engine.inputRoom) {
+      const ptr = engine.exports.folian_input(engine.session, Math.max(room, 1)) >>> 0;
+      if (ptr === 0) return this.place(engine.exports, request);
+      engine.input = ptr;
+      engine.inputRoom = room;
+    }
+    const { bytes } = CoreClient.memoryOf(engine);
+    if (typeof request !== 'string') {
+      bytes.set(request, engine.input);
+      return [engine.input, request.length];
+    }
+    const { written } = encoder.encodeInto(request, bytes.subarray(engine.input, engine.input + room));
+    return [engine.input, written];
   }
 
   /**

@@ -10,6 +10,10 @@ export interface CoreExports {
   folian_free(ptr: number): void;
   folian_session_new(): number;
   folian_session_free(handle: number): void;
+  /** The session's input buffer, with room for at least `size` bytes; kept until a larger one is asked for. */
+  folian_input(handle: number, size: number): number;
+  /** Address of the 32-bit word that holds the length of the session's last answer. */
+  folian_response_length_at(handle: number): number;
   /** Response bytes stay owned by the session until its next call. */
   folian_call(handle: number, reqPtr: number, reqLen: number): number;
   /** Answers a request whose call's argument named by `textArg` is the UTF-8 text at textPtr. */
@@ -49,6 +53,8 @@ const REQUIRED_FUNCTIONS = [
   'folian_free',
   'folian_session_new',
   'folian_session_free',
+  'folian_input',
+  'folian_response_length_at',
   'folian_call',
   'folian_call_text',
   'folian_response_length',
