@@ -125,7 +125,8 @@ void narrow(time::PageQuery& q, const lists::Fields& fields, const lists::Filter
 // answer adds "matched" (their number), "total" (those that pass the filter
 // alone) and "filter": {"clauses":[chip…],"tooLong","count" (valid clauses),
 // "quick" (the quick filter that is on, or -1)}. A chip is {"index","text",
-// "key","label","op","values","shown"} or, for an unknown clause,
+// "key","label","op","values","shown","negated","raw" (the values),"quick" (the
+// clause of the quick filter that is on, which the bar shows as that)} or, for an unknown clause,
 // {"index","text","unknown":true}.
 Result<Answer> pageCmd(const Value& req, SessionState& session) {
   auto parsed = pageQuery(req);
@@ -156,8 +157,11 @@ Result<Answer> pageCmd(const Value& req, SessionState& session) {
   if (narrowing->asked) {
     json::Array chips;
     std::int64_t valid = 0;
+    int on = lists::quickOn(filter);
     for (std::size_t i = 0; i < filter.clauses.size(); ++i) {
-      chips.push_back(lists::chipToJson(lists::chipOf(filter.clauses[i], i, fields, q->today)));
+      lists::Chip chip = lists::chipOf(filter.clauses[i], i, fields, q->today);
+      chip.quick = on >= 0 && !chip.unknown && chip.text == lists::kTodoQuickFilters[on].clause;
+      chips.push_back(lists::chipToJson(chip));
       if (filter.clauses[i].valid) ++valid;
     }
     fieldsOut.emplace_back("matched", static_cast<std::int64_t>(counts.matched));
@@ -165,7 +169,7 @@ Result<Answer> pageCmd(const Value& req, SessionState& session) {
     fieldsOut.emplace_back("filter", Value::object({{"clauses", Value(std::move(chips))},
                                                     {"tooLong", filter.tooLong},
                                                     {"count", valid},
-                                                    {"quick", static_cast<std::int64_t>(lists::quickOn(filter))}}));
+                                                    {"quick", static_cast<std::int64_t>(on)}}));
   }
   return Answer(std::move(fieldsOut));
 }

@@ -513,6 +513,8 @@ Chip chipOf(const Clause& clause, std::size_t index, const Fields& fields, std::
   }
   chip.key = field->key;
   chip.label = field->label;
+  chip.negated = clause.negated;
+  chip.raw = clause.values;
   const auto& values = clause.values;
   const bool neg = clause.negated;
   if (values.size() == 1 && values[0] == "none") {
@@ -578,7 +580,10 @@ Value chipToJson(const Chip& chip) {
                         {"label", chip.label},
                         {"op", chip.op},
                         {"values", chip.values},
-                        {"shown", shown}});
+                        {"shown", shown},
+                        {"negated", chip.negated},
+                        {"raw", Value(json::Array(chip.raw.begin(), chip.raw.end()))},
+                        {"quick", chip.quick}});
 }
 
 // ---- typed input ----

@@ -121,6 +121,9 @@ struct Chip {
   std::string label;   // the field's label
   std::string op;      // "is", "is not", "is empty", …; "" for a bool's yes
   std::string values;  // the values as shown
+  bool negated = false;
+  std::vector<std::string> raw;  // the clause's values as written
+  bool quick = false;            // the clause of the quick filter that is on
 };
 // The chip of a clause: its field's label, the operator and the values.
 Chip chipOf(const Clause& clause, std::size_t index, const Fields& fields, std::string_view today);
