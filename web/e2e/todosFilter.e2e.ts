@@ -18,10 +18,12 @@ const quickAdd = (page: Page) => page.getByRole('textbox', { name: 'Add a todo' 
 const rows = (page: Page) => page.locator('.todos-page [data-todo]');
 const rowTexts = (page: Page) => rows(page).locator('.todo-text').allTextContents();
 const bar = (page: Page) => page.getByRole('toolbar', { name: 'Filters' });
+const layout = (page: Page, name: 'List' | 'Board') =>
+  page.getByRole('radiogroup', { name: 'Layout' }).getByRole('radio', { name });
 const chips = (page: Page) => bar(page).locator('[data-chip]').allTextContents();
 
-/** Three todos, one of them waiting and one for today. */
-async function seed(page: Page): Promise<void> {
+/** Three todos, one for today and (where there is a board) one waiting. */
+async function seed(page: Page, waiting = true): Promise<void> {
   await page.getByText('No open todos.').waitFor();
   for (const text of ['Call roofer', 'Order tiles', 'Buy paint today']) {
     await quickAdd(page).fill(text);
@@ -29,10 +31,16 @@ async function seed(page: Page): Promise<void> {
     await expect.poll(() => quickAdd(page).inputValue()).toBe('');
   }
   await expect.poll(() => rows(page).count()).toBe(3);
-  await rows(page).filter({ hasText: 'Order tiles' }).click({ button: 'right' });
-  await page.getByRole('menu', { name: 'Todo' }).getByText('Waiting', { exact: true }).click();
-  await expect.poll(() => page.getByRole('menu').count()).toBe(0);
-  await quickAdd(page).blur();
+  if (!waiting) return;
+  // Waiting, through "Move to…" on the board.
+  await layout(page, 'Board').click();
+  await page.getByRole('region', { name: 'Waiting' }).waitFor();
+  await rows(page).filter({ hasText: 'Order tiles' }).focus();
+  await page.keyboard.press('m');
+  await page.getByRole('menu').getByText('Waiting', { exact: true }).click();
+  await page.getByRole('region', { name: 'Waiting' }).getByText('Order tiles').waitFor();
+  await layout(page, 'List').click();
+  await page.getByRole('treegrid', { name: 'Todos' }).waitFor();
 }
 
 describe('the filter bar', () => {
@@ -72,7 +80,7 @@ describe('the filter bar', () => {
     // / opens the search; the count reads against the filter's rows.
     await bar(page).getByRole('button', { name: 'Clear' }).click();
     await expect.poll(() => rows(page).count()).toBe(3);
-    await page.locator('.todos-page h1').click();
+    await bar(page).getByRole('button', { name: /^Filter/ }).focus();
     await page.keyboard.press('/');
     await expect
       .poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
@@ -116,7 +124,7 @@ describe('screenshots', () => {
   ] as const) {
     test(`the bar with chips in both themes, ${size}`, async () => {
       const { page, errors } = await openWorkspace('#/todos', { width, height });
-      await seed(page);
+      await seed(page, size === 'desktop');
       await page.evaluate(() => {
         location.hash = '#/todos?f=status:todo,doing,waiting;day:this-week..;reminder:no;colour:red';
       });
