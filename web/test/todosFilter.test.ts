@@ -100,7 +100,7 @@ describe('the filter menus', () => {
     run(items, 'flip');
     expect(edits.at(-1)).toEqual([{ op: 'flip', key: 'status' }, true]);
     run(items, 'back');
-    expect(opened).toEqual(['status', 'filter-by']);
+    expect(opened).toEqual(['filter-by']);
   });
 
   test('flipping needs a clause; a negated one reads "is not"; phones get "Done"', () => {

@@ -129,7 +129,6 @@ export function fieldItems(
           ...(chip === undefined ? { disabled: 'Pick a value first' } : {}),
           run: () => {
             actions.apply({ op: 'flip', key: field.key }, true);
-            actions.openField(field.key);
           },
         },
       );
