@@ -113,6 +113,22 @@ describe('the filter bar', () => {
     });
     await expect.poll(() => chips(page)).toEqual(['unknown: colour:red']);
     await expect.poll(() => rowTexts(page)).toEqual(['Order tiles']);
+
+    // "Between…" reads one or two dates; what it cannot read asks again, saying why.
+    await bar(page).getByRole('button', { name: 'Clear' }).click();
+    await expect.poll(() => rows(page).count()).toBe(3);
+    await bar(page).getByRole('button', { name: /^Filter/ }).click();
+    await page.getByRole('menu', { name: 'Filter by…' }).getByText('When', { exact: true }).click();
+    await page.getByRole('menu', { name: 'When' }).getByText('Between…').click();
+    const dialog = page.getByRole('alertdialog', { name: 'When between' });
+    await dialog.getByRole('textbox', { name: 'From – to' }).fill('soon');
+    await dialog.getByRole('button', { name: 'Done' }).click();
+    await dialog.getByText('Type one or two dates, like 1. 10. – 31. 10.').waitFor();
+    expect(await dialog.getByRole('textbox', { name: 'From – to' }).inputValue()).toBe('soon');
+    await dialog.getByRole('textbox', { name: 'From – to' }).fill('today – +7d');
+    await dialog.getByRole('button', { name: 'Done' }).click();
+    await expect.poll(() => rowTexts(page)).toEqual(['Buy paint']);
+    expect(await hashOf(page)).toMatch(/^#\/todos\?f=day:\d{4}-\d\d-\d\d\.\.\d{4}-\d\d-\d\d$/);
     expect(errors).toEqual([]);
   });
 });
