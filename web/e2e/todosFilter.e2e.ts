@@ -152,6 +152,11 @@ describe('screenshots', () => {
         }
         await page.screenshot({ path: path.join(shots, `filter-${size}-${theme}.png`) });
       }
+      // "Filter by…" while searching: the fields and the options under their field.
+      await bar(page).getByRole('button', { name: /^Filter/ }).click();
+      await page.keyboard.type('wa');
+      await page.getByRole('menu', { name: 'Filter by…' }).getByText('Status › Waiting').waitFor();
+      await page.screenshot({ path: path.join(shots, `filter-menu-${size}-dark.png`) });
       expect(errors).toEqual([]);
     });
   }
