@@ -19,7 +19,7 @@ import { openWhenPopover } from '../when/whenPopover.ts';
 import { QuickAdd } from './quickAdd/index.ts';
 import { TodoCard, TodoRow } from './row/index.ts';
 import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
-import { FilterBar, noMatchOf, type FilterControls } from './filters/FilterBar.tsx';
+import { FilterBar, NoMatch, type FilterControls } from './filters/FilterBar.tsx';
 import { filterHash } from './filters/filterAddress.ts';
 import { NO_NARROWING } from './filters/filterData.ts';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
@@ -714,7 +714,6 @@ export default function TodosPage({ params, query }: PageProps) {
   );
 
   const empties = groups.every((g) => g.ids.length === 0);
-  const noMatch = empties && narrowed ? noMatchOf('todos', search, narrowing.total) : null;
   const firstRow = (): boolean => {
     const first = rowOrder[0];
     if (first === undefined) return false;
@@ -722,20 +721,16 @@ export default function TodosPage({ params, query }: PageProps) {
     focusRow(first);
     return true;
   };
-  const content: ReactNode = noMatch !== null ? (
-    <div className="todos-no-match">
-      <p>{noMatch.text}</p>
-      <button
-        type="button"
-        className="secondary"
-        onClick={() => {
-          if (noMatch.action === 'Clear filters') setFilter('', true);
-          setSearch('');
-        }}
-      >
-        {noMatch.action}
-      </button>
-    </div>
+  const content: ReactNode = empties && narrowed ? (
+    <NoMatch
+      noun="todos"
+      search={search}
+      total={narrowing.total}
+      onClear={(filters) => {
+        if (filters) setFilter('', true);
+        setSearch('');
+      }}
+    />
   ) : empties ? (
     <div className="todos-empty">
       <p>{empty.text}</p>

@@ -215,6 +215,12 @@ export function FilterBar(props: FilterBarProps) {
       openSearch,
     };
   });
+  useEffect(
+    () => () => {
+      controlsRef.current = null;
+    },
+    [controlsRef],
+  );
 
   // ---- quick filters: counts when the page is idle ----
   const [quick, setQuick] = useState<readonly QuickFilter[]>([]);
@@ -457,4 +463,28 @@ export function noMatchOf(
 ): { text: string; action: 'Clear search' | 'Clear filters' } {
   if (search !== '' && total > 0) return { text: `No ${noun} match “${search}”.`, action: 'Clear search' };
   return { text: `No ${noun} match these filters.`, action: 'Clear filters' };
+}
+
+/** The "no match" line in place of the rows: clearing filters clears the search too. */
+export function NoMatch(props: {
+  readonly noun: string;
+  readonly search: string;
+  readonly total: number;
+  readonly onClear: (filters: boolean) => void;
+}) {
+  const { text, action } = noMatchOf(props.noun, props.search, props.total);
+  return (
+    <div className="todos-no-match">
+      <p>{text}</p>
+      <button
+        type="button"
+        className="secondary"
+        onClick={() => {
+          props.onClear(action === 'Clear filters');
+        }}
+      >
+        {action}
+      </button>
+    </div>
+  );
 }
