@@ -1,7 +1,7 @@
 // The Todos page's filter bar in Chromium against the built page, as its
 // owner uses it: f opens "Filter by…" and Status › Waiting narrows the list
 // and writes the address; a quick filter replaces it; Back restores it; /
-// searches with a count; Backspace on a chip removes it; a pasted address
+// searches with a count, marking the matches; Backspace on a chip removes it; a pasted address
 // with a clause the page does not know shows it as such. Screenshots of the
 // bar in both themes at desktop and phone width go to a temporary folder.
 
@@ -88,6 +88,8 @@ describe('the filter bar', () => {
     await page.keyboard.type('PAI');
     await expect.poll(() => rowTexts(page)).toEqual(['Buy paint']);
     await bar(page).getByText('1 of 3').waitFor();
+    // The match is marked in the row's title.
+    await expect.poll(() => page.evaluate(() => CSS.highlights.get('todos-search')?.size ?? 0)).toBe(1);
     // A search that leaves nothing says so and offers its way out.
     await page.keyboard.type('x');
     await page.getByText('No todos match “PAIx”.').waitFor();

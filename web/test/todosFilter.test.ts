@@ -1,12 +1,13 @@
 // The filter bar's own rules: how the filter is written into the address,
 // which edits its menus ask for (and when a history entry is added), and the
-// "no match" wording. What the filter means is the core's (list_filter.json).
+// "no match" wording, where search matches are marked. What the filter means is the core's (list_filter.json).
 
 import { describe, expect, test } from 'vitest';
 import { noMatchOf } from '../src/time/todos/filters/FilterBar.tsx';
 import { filterHash } from '../src/time/todos/filters/filterAddress.ts';
 import type { FieldTable, FilterChip, FilterEdit } from '../src/time/todos/filters/filterData.ts';
 import { fieldItems, filterByItems, type MenuActions } from '../src/time/todos/filters/filterMenus.ts';
+import { matchSpans } from '../src/time/todos/filters/searchHighlight.ts';
 import type { MenuItem } from '../src/ui/menuModel.ts';
 
 describe('the filter in the address', () => {
@@ -183,5 +184,18 @@ describe('no match', () => {
     ['', 0, 'No todos match these filters.', 'Clear filters'],
   ] as const)('search %j with %i rows for the filter alone', (search, total, text, action) => {
     expect(noMatchOf('todos', search, total)).toEqual({ text, action });
+  });
+});
+
+describe('search matches in titles', () => {
+  test.each([
+    ['Call Ána', 'ana', [[5, 8]]],
+    ['Đorđe and DORDE', 'dorde', [[0, 5], [10, 15]]],
+    ['Straße', 'ss', [[4, 5]]],
+    ['Pay  rent', 'pay rent', [[0, 9]]],
+    ['Sweep', '', []],
+    ['Sweep', 'x', []],
+  ] as const)('%j for %j', (text, search, spans) => {
+    expect(matchSpans(text, search)).toEqual(spans);
   });
 });

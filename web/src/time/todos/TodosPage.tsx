@@ -22,6 +22,7 @@ import { openMoveTo, useTodosDnd } from './dnd/todosDnd.tsx';
 import { FilterBar, NoMatch, type FilterControls } from './filters/FilterBar.tsx';
 import { filterHash } from './filters/filterAddress.ts';
 import { NO_NARROWING } from './filters/filterData.ts';
+import { useSearchHighlight } from './filters/searchHighlight.ts';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
 import { PageReader, readCounts, readTodos, TodoCache, type TodoGroup } from './todosData.ts';
 import {
@@ -321,6 +322,7 @@ export default function TodosPage({ params, query }: PageProps) {
   }, [focused, entries, revealTick]);
   const rootRef = useRef<HTMLDivElement>(null);
   const dragGhost = useTodosDnd(rootRef);
+  useSearchHighlight(rootRef, search, '.todo-text, .card-text');
   const focusRow = useCallback(
     (id: string) => {
       setFocused(id);
