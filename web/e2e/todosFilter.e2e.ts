@@ -60,10 +60,20 @@ describe('the filter bar', () => {
     expect(await hashOf(page)).toBe('#/todos?f=status:waiting');
     // status:waiting is the quick filter "Waiting", shown pressed rather than as a chip.
     await expect
-      .poll(() => bar(page).getByRole('button', { name: /^Waiting/ }).getAttribute('aria-pressed'))
+      .poll(() =>
+        bar(page)
+          .getByRole('button', { name: /^Waiting/ })
+          .getAttribute('aria-pressed'),
+      )
       .toBe('true');
     expect(await chips(page)).toEqual([]);
-    await expect.poll(() => bar(page).getByRole('button', { name: /^Filter/ }).textContent()).toBe('Filter · 1');
+    await expect
+      .poll(() =>
+        bar(page)
+          .getByRole('button', { name: /^Filter/ })
+          .textContent(),
+      )
+      .toBe('Filter · 1');
 
     // A quick filter replaces the one that is on; its count is shown.
     const todayQuick = bar(page).getByRole('button', { name: /^Today/ });
@@ -80,7 +90,9 @@ describe('the filter bar', () => {
     // / opens the search; the count reads against the filter's rows.
     await bar(page).getByRole('button', { name: 'Clear' }).click();
     await expect.poll(() => rows(page).count()).toBe(3);
-    await bar(page).getByRole('button', { name: /^Filter/ }).focus();
+    await bar(page)
+      .getByRole('button', { name: /^Filter/ })
+      .focus();
     await page.keyboard.press('/');
     await expect
       .poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
@@ -119,7 +131,9 @@ describe('the filter bar', () => {
     // "Between…" reads one or two dates; what it cannot read asks again, saying why.
     await bar(page).getByRole('button', { name: 'Clear' }).click();
     await expect.poll(() => rows(page).count()).toBe(3);
-    await bar(page).getByRole('button', { name: /^Filter/ }).click();
+    await bar(page)
+      .getByRole('button', { name: /^Filter/ })
+      .click();
     await page.getByRole('menu', { name: 'Filter by…' }).getByText('When', { exact: true }).click();
     await page.getByRole('menu', { name: 'When' }).getByText('Between…').click();
     const dialog = page.getByRole('alertdialog', { name: 'When between' });
@@ -155,7 +169,9 @@ describe('screenshots', () => {
         await page.screenshot({ path: path.join(shots, `filter-${size}-${theme}.png`) });
       }
       // "Filter by…" while searching: the fields and the options under their field.
-      await bar(page).getByRole('button', { name: /^Filter/ }).click();
+      await bar(page)
+        .getByRole('button', { name: /^Filter/ })
+        .click();
       await page.keyboard.type('wa');
       await page.getByRole('menu', { name: 'Filter by…' }).getByText('Status › Waiting').waitFor();
       await page.screenshot({ path: path.join(shots, `filter-menu-${size}-dark.png`) });

@@ -13,7 +13,12 @@ import type { MenuItem } from '../src/ui/menuModel.ts';
 describe('the filter in the address', () => {
   const cases: [string, string, string, string][] = [
     ['/todos', '', 'status:waiting', '#/todos?f=status:waiting'],
-    ['/todos', 'g=day&f=old&s=-when', 'status:doing,waiting;-project:none', '#/todos?g=day&f=status:doing,waiting;-project:none&s=-when'],
+    [
+      '/todos',
+      'g=day&f=old&s=-when',
+      'status:doing,waiting;-project:none',
+      '#/todos?g=day&f=status:doing,waiting;-project:none&s=-when',
+    ],
     ['/todos', 'f=status:todo&g=day', '', '#/todos?g=day'],
     ['/todos/p/roof', '', 'note:"a b";x:@me', '#/todos/p/roof?f=note:%22a%20b%22;x:@me'],
     ['/todos', '', "day:today!'()~", "#/todos?f=day:today!'()~"],
@@ -107,7 +112,11 @@ describe('the filter menus', () => {
   test('flipping needs a clause; a negated one reads "is not"; phones get "Done"', () => {
     const { actions } = recorder();
     const none = fieldItems(field('status'), table, [], actions, { phone: true, pushed: { current: false } });
-    expect(none.find((i) => i.id === 'flip')).toMatchObject({ label: 'is', disabled: 'Pick a value first', hint: 'Switch' });
+    expect(none.find((i) => i.id === 'flip')).toMatchObject({
+      label: 'is',
+      disabled: 'Pick a value first',
+      hint: 'Switch',
+    });
     expect(none.at(-1)?.label).toBe('Done');
     const negated = fieldItems(field('status'), table, [chip('status', ['todo'], true)], actions, {
       phone: false,
@@ -190,7 +199,14 @@ describe('no match', () => {
 describe('search matches in titles', () => {
   test.each([
     ['Call Ána', 'ana', [[5, 8]]],
-    ['Đorđe and DORDE', 'dorde', [[0, 5], [10, 15]]],
+    [
+      'Đorđe and DORDE',
+      'dorde',
+      [
+        [0, 5],
+        [10, 15],
+      ],
+    ],
     ['Straße', 'ss', [[4, 5]]],
     ['Pay  rent', 'pay rent', [[0, 9]]],
     ['Sweep', '', []],

@@ -723,17 +723,7 @@ export default function TodosPage({ params, query }: PageProps) {
     focusRow(first);
     return true;
   };
-  const content: ReactNode = empties && narrowed ? (
-    <NoMatch
-      noun="todos"
-      search={search}
-      total={narrowing.total}
-      onClear={(filters) => {
-        if (filters) setFilter('', true);
-        setSearch('');
-      }}
-    />
-  ) : empties ? (
+  const content: ReactNode = empties ? (
     <div className="todos-empty">
       <p>{empty.text}</p>
       {empty.action === null ? null : 'href' in empty.action ? (
@@ -920,7 +910,19 @@ export default function TodosPage({ params, query }: PageProps) {
             <QuickAdd key={current.key} placeholder={quick.placeholder} defaults={quick.defaults} inputRef={quickRef} />
           </div>
         )}
-        {content}
+        {empties && narrowed ? (
+          <NoMatch
+            noun="todos"
+            search={search}
+            total={narrowing.total}
+            onClear={(filters) => {
+              if (filters) setFilter('', true);
+              setSearch('');
+            }}
+          />
+        ) : (
+          content
+        )}
       </div>
     </div>
   );

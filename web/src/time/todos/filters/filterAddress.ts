@@ -18,7 +18,11 @@ function readable(text: string): string {
 }
 
 /** The address of `path` with its query's `f` set to the filter (removed when empty). */
-export function filterHash(path: string, query: { forEach(fn: (value: string, key: string) => void): void }, f: string): string {
+export function filterHash(
+  path: string,
+  query: { forEach(fn: (value: string, key: string) => void): void },
+  f: string,
+): string {
   const entries: [string, string][] = [];
   query.forEach((value, key) => {
     entries.push([key, value]);

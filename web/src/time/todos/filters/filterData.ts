@@ -46,7 +46,8 @@ export const NO_NARROWING: Narrowing = { matched: 0, total: 0, chips: [], tooLon
 const str = (v: unknown): string => (typeof v === 'string' ? v : '');
 const num = (v: unknown, fallback = 0): number => (typeof v === 'number' ? v : fallback);
 const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
-const obj = (v: unknown): Record<string, unknown> => (typeof v === 'object' && v !== null ? (v as Record<string, unknown>) : {});
+const obj = (v: unknown): Record<string, unknown> =>
+  typeof v === 'object' && v !== null ? (v as Record<string, unknown>) : {};
 
 function chipOf(raw: unknown): FilterChip {
   const c = obj(raw);

@@ -56,7 +56,12 @@ export function filterByItems(table: FieldTable, chips: readonly FilterChip[], a
   return items;
 }
 
-function presetItem(field: ListField, preset: DatePreset, chip: FilterChip | undefined, actions: MenuActions): MenuItem {
+function presetItem(
+  field: ListField,
+  preset: DatePreset,
+  chip: FilterChip | undefined,
+  actions: MenuActions,
+): MenuItem {
   return {
     id: `preset:${preset.value}`,
     label: preset.label,
@@ -93,9 +98,11 @@ export function fieldItems(
     actions.apply({ op: 'toggle', key: field.key, value }, push);
   };
   const has = (value: string) => chip?.raw.includes(value) === true;
-  const set = (values: string[], negated = false) => () => {
-    actions.apply({ op: 'set', key: field.key, values, negated }, true);
-  };
+  const set =
+    (values: string[], negated = false) =>
+    () => {
+      actions.apply({ op: 'set', key: field.key, values, negated }, true);
+    };
   switch (field.kind) {
     case 'select':
     case 'ref':
