@@ -31,7 +31,8 @@ Result<std::string> todayField(const Value& req) {
 Value optionsJson(const std::vector<lists::Option>& options) {
   json::Array out;
   out.reserve(options.size());
-  for (const lists::Option& o : options) out.push_back(Value::object({{"value", o.value}, {"label", o.label}}));
+  for (const lists::Option& o : options)
+    out.push_back(Value::object({{"value", o.value}, {"label", o.label}}));
   return Value(std::move(out));
 }
 
@@ -56,10 +57,12 @@ Result<Answer> fieldsCmd(const Value& req, SessionState& session) {
   json::Array presets;
   for (const lists::Preset& p : lists::kDatePresets) {
     auto span = lists::presetSpan(p.key, *today);
-    presets.push_back(Value::object(
-        {{"value", p.key}, {"label", p.label}, {"hint", span ? lists::spanHint(*span) : std::string()}}));
+    presets.push_back(Value::object({{"value", p.key},
+                                     {"label", p.label},
+                                     {"hint", span ? lists::spanHint(*span) : std::string()}}));
   }
-  return Answer(Fields{{"fields", Value(std::move(fields))}, {"presets", Value(std::move(presets))}});
+  return Answer(
+      Fields{{"fields", Value(std::move(fields))}, {"presets", Value(std::move(presets))}});
 }
 
 Clause* firstOf(Filter& filter, std::string_view key) {
@@ -147,7 +150,8 @@ Result<Answer> editCmd(const Value& req, SessionState& session) {
     auto values = valuesField(*edit);
     if (!values) return values.error();
     const Value* negated = edit->find("negated");
-    Clause made = lists::makeClause(*key, negated && negated->isBool() && negated->asBool(), *values);
+    Clause made =
+        lists::makeClause(*key, negated && negated->isBool() && negated->asBool(), *values);
     if (!clause && !values->empty())
       filter.clauses.push_back(std::move(made));
     else if (clause && values->empty())
@@ -195,13 +199,15 @@ Result<Answer> matchCmd(const Value& req, SessionState&) {
   if (!today) return today.error();
   lists::Field field;
   bool known = false;
-  for (lists::Kind k : {lists::Kind::select, lists::Kind::ref, lists::Kind::multi, lists::Kind::date,
-                        lists::Kind::number, lists::Kind::money, lists::Kind::boolean, lists::Kind::text})
+  for (lists::Kind k :
+       {lists::Kind::select, lists::Kind::ref, lists::Kind::multi, lists::Kind::date,
+        lists::Kind::number, lists::Kind::money, lists::Kind::boolean, lists::Kind::text})
     if (lists::kindName(k) == *kind) {
       field.kind = k;
       known = true;
     }
-  if (!known) return fieldError("kind", "one of select, ref, multi, date, number, money, bool, text");
+  if (!known)
+    return fieldError("kind", "one of select, ref, multi, date, number, money, bool, text");
   std::string_view key = *clauseText;
   key = key.substr(0, key.find(':'));
   if (key.starts_with("-")) key.remove_prefix(1);

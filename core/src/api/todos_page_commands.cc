@@ -1,9 +1,8 @@
 // Commands of the Todos page: its views, the rows' todo views, the
 // navigation, and what drops and moves turn into.
-#include "api/commands.h"
-
 #include <memory>
 
+#include "api/commands.h"
 #include "api/session_state.h"
 #include "folian/time/dates.h"
 #include "folian/time/todos_page.h"

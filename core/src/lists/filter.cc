@@ -17,7 +17,9 @@ namespace {
 
 using json::Value;
 
-bool isLowerAlnumOrHyphen(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+bool isLowerAlnumOrHyphen(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
 
 bool validKey(std::string_view key) {
   if (key.empty() || key.size() > 24 || key[0] < 'a' || key[0] > 'z') return false;
@@ -91,7 +93,8 @@ bool suits(const Field& field, std::string_view value, std::string_view today) {
 void validate(Clause& c, const Fields& fields, std::string_view today) {
   const Field* field = validKey(c.key) ? findField(fields, c.key) : nullptr;
   c.valid = field != nullptr && !c.values.empty() &&
-            std::none_of(c.values.begin(), c.values.end(), [](const std::string& v) { return v.empty(); }) &&
+            std::none_of(c.values.begin(), c.values.end(),
+                         [](const std::string& v) { return v.empty(); }) &&
             std::all_of(c.values.begin(), c.values.end(),
                         [&](const std::string& v) { return suits(*field, v, today); });
 }
@@ -206,7 +209,8 @@ std::string plusMore(std::size_t shown, std::size_t total) {
 
 std::string lowerFirst(std::string_view s) {
   std::string out(s);
-  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
+    out[0] = static_cast<char>(out[0] - 'A' + 'a');
   return out;
 }
 
@@ -219,9 +223,8 @@ std::string trim(std::string_view s) {
 }
 
 // Splits at the first of the separators; nullopt when none occurs.
-std::optional<std::pair<std::string, std::string>> splitAt(std::string_view text,
-                                                           std::initializer_list<std::string_view> seps,
-                                                           bool hyphenAfterPeriod) {
+std::optional<std::pair<std::string, std::string>> splitAt(
+    std::string_view text, std::initializer_list<std::string_view> seps, bool hyphenAfterPeriod) {
   std::size_t best = std::string_view::npos;
   std::size_t len = 0;
   for (std::string_view sep : seps) {
@@ -377,8 +380,8 @@ std::string writeValue(std::string_view value) {
   bool plain = i < value.size();
   for (; i < value.size() && plain; ++i) {
     char c = value[i];
-    plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' || c == '_' ||
-            c == '@' || c == '-';
+    plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' ||
+            c == '_' || c == '@' || c == '-';
   }
   if (plain) return std::string(value);
   std::string out = "\"";
@@ -392,7 +395,8 @@ std::string writeValue(std::string_view value) {
 std::string writeClause(const Clause& clause) {
   if (!clause.valid) return clause.text;
   std::string out = (clause.negated ? "-" : "") + clause.key + ":";
-  for (std::size_t i = 0; i < clause.values.size(); ++i) out += (i ? "," : "") + writeValue(clause.values[i]);
+  for (std::size_t i = 0; i < clause.values.size(); ++i)
+    out += (i ? "," : "") + writeValue(clause.values[i]);
   return out;
 }
 
@@ -422,7 +426,8 @@ Clause makeClause(std::string key, bool negated, std::vector<std::string> values
 
 std::optional<Span> presetSpan(std::string_view preset, std::string_view today) {
   auto day = [&](std::int64_t n) { return time::addDays(today, n); };
-  auto span = [](std::optional<std::string> a, std::optional<std::string> b) -> std::optional<Span> {
+  auto span = [](std::optional<std::string> a,
+                 std::optional<std::string> b) -> std::optional<Span> {
     if (!a || !b) return std::nullopt;
     return Span{std::move(a), std::move(b)};
   };
@@ -471,8 +476,9 @@ std::optional<Span> dateSpan(std::string_view value, std::string_view today) {
     out.from = side->from;
   }
   if (!right.empty()) {
-    auto side = time::isDay(right) ? std::optional<Span>(Span{std::string(right), std::string(right)})
-                                   : presetSpan(right, today);
+    auto side = time::isDay(right)
+                    ? std::optional<Span>(Span{std::string(right), std::string(right)})
+                    : presetSpan(right, today);
     if (!side || !side->to) return std::nullopt;
     out.to = side->to;
   }
@@ -483,8 +489,8 @@ std::optional<Span> dateSpan(std::string_view value, std::string_view today) {
 std::string spanHint(const Span& span) {
   if (!span.from || !span.to || *span.from == *span.to) return "";
   auto num = [](std::string_view s) { return std::to_string(std::atoi(std::string(s).c_str())); };
-  return num(span.from->substr(8, 2)) + ". – " + num(span.to->substr(8, 2)) + ". " + num(span.to->substr(5, 2)) +
-         ".";
+  return num(span.from->substr(8, 2)) + ". – " + num(span.to->substr(8, 2)) + ". " +
+         num(span.to->substr(5, 2)) + ".";
 }
 
 // ---- matching ----
@@ -495,8 +501,9 @@ bool searchHit(std::string_view foldedSearch, std::string_view text) {
 }
 
 bool matches(const Clause& clause, const Field& field, const Value& value, std::string_view today) {
-  bool hit = std::any_of(clause.values.begin(), clause.values.end(),
-                         [&](const std::string& want) { return matchOne(field, want, value, today); });
+  bool hit = std::any_of(clause.values.begin(), clause.values.end(), [&](const std::string& want) {
+    return matchOne(field, want, value, today);
+  });
   return clause.negated ? !hit : hit;
 }
 
@@ -546,13 +553,19 @@ Chip chipOf(const Clause& clause, std::size_t index, const Fields& fields, std::
       break;
     case Kind::date:
       chip.op = neg ? "is not" : "is";
-      chip.values = listed([&](const std::string& v) { return v == "none" ? std::string("no date") : spanText(v, today); }, 1);
+      chip.values = listed(
+          [&](const std::string& v) {
+            return v == "none" ? std::string("no date") : spanText(v, today);
+          },
+          1);
       break;
     case Kind::number:
     case Kind::money:
       chip.op = neg ? "is not" : "is";
       chip.values = listed(
-          [&](const std::string& v) { return v == "none" ? std::string("empty") : amountText(v, field->kind == Kind::money); },
+          [&](const std::string& v) {
+            return v == "none" ? std::string("empty") : amountText(v, field->kind == Kind::money);
+          },
           1);
       break;
     case Kind::multi:
@@ -568,7 +581,8 @@ Chip chipOf(const Clause& clause, std::size_t index, const Fields& fields, std::
 
 Value chipToJson(const Chip& chip) {
   if (chip.unknown)
-    return Value::object({{"index", static_cast<std::int64_t>(chip.index)}, {"text", chip.text}, {"unknown", true}});
+    return Value::object(
+        {{"index", static_cast<std::int64_t>(chip.index)}, {"text", chip.text}, {"unknown", true}});
   std::string shown = chip.label;
   if (chip.op == ":")
     shown += ": " + chip.values;
@@ -664,7 +678,8 @@ std::optional<std::int64_t> parseMoney(std::string_view input) {
   }
   if (whole.empty() && frac.empty()) return std::nullopt;
   if (frac.size() > 2) return std::nullopt;
-  if (!std::all_of(whole.begin(), whole.end(), isDigit) || !std::all_of(frac.begin(), frac.end(), isDigit))
+  if (!std::all_of(whole.begin(), whole.end(), isDigit) ||
+      !std::all_of(frac.begin(), frac.end(), isDigit))
     return std::nullopt;
   if (whole.size() > 15) return std::nullopt;
   while (frac.size() < 2) frac += '0';
@@ -674,7 +689,8 @@ std::optional<std::int64_t> parseMoney(std::string_view input) {
 
 std::string formatMoney(std::int64_t cents) {
   std::string sign = cents < 0 ? "\u2212" : "";
-  std::uint64_t abs = cents < 0 ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
+  std::uint64_t abs =
+      cents < 0 ? static_cast<std::uint64_t>(-(cents + 1)) + 1 : static_cast<std::uint64_t>(cents);
   std::string rest = std::to_string(abs % 100);
   if (rest.size() < 2) rest = "0" + rest;
   return sign + groupThousands(std::to_string(abs / 100)) + "," + rest + "\u00a0€";

@@ -89,10 +89,15 @@ struct Preset {
   std::string_view key;
   std::string_view label;
 };
-inline constexpr Preset kDatePresets[] = {
-    {"today", "Today"},         {"tomorrow", "Tomorrow"},   {"this-week", "This week"},
-    {"next-week", "Next week"}, {"last-week", "Last week"}, {"this-month", "This month"},
-    {"last-30-days", "Last 30 days"}, {"this-year", "This year"}, {"overdue", "Overdue"}};
+inline constexpr Preset kDatePresets[] = {{"today", "Today"},
+                                          {"tomorrow", "Tomorrow"},
+                                          {"this-week", "This week"},
+                                          {"next-week", "Next week"},
+                                          {"last-week", "Last week"},
+                                          {"this-month", "This month"},
+                                          {"last-30-days", "Last 30 days"},
+                                          {"this-year", "This year"},
+                                          {"overdue", "Overdue"}};
 
 // The span of a preset on today; nullopt for another word.
 std::optional<Span> presetSpan(std::string_view preset, std::string_view today);

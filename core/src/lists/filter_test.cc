@@ -12,7 +12,13 @@ const Fields& table() {
       {"note", "Note", Kind::text, {}, {}, false, false},
       {"hours", "Hours", Kind::number, {}, {}, false, false},
       {"amount", "Amount", Kind::money, {}, {}, false, false},
-      {"tags", "Tags", Kind::multi, {{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}}, {}, false, false},
+      {"tags",
+       "Tags",
+       Kind::multi,
+       {{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}},
+       {},
+       false,
+       false},
       {"kind", "Kind", Kind::select, {{"x", "Ex"}}, {}, false, false},
   };
   return fields;
@@ -49,10 +55,11 @@ TEST(FilterChips, WordEachKind) {
 
 TEST(Money, ParsesAndFormatsAmounts) {
   const std::pair<const char*, std::optional<std::int64_t>> parsed[] = {
-      {"1.234,56", 123456}, {"1,234.56", 123456}, {"12,5", 1250},     {"1.234", 123400},
-      {"0.234", std::nullopt}, {"1.23", 123},     {"1.234.567", 123456700}, {"1,2,3", std::nullopt},
-      {"\u221212,50 €", -1250}, {" 12 ", 1200},   {"12,345", std::nullopt}, {"1.5", 150},
-      {".", std::nullopt},    {"", std::nullopt},
+      {"1.234,56", 123456},     {"1,234.56", 123456},     {"12,5", 1250},
+      {"1.234", 123400},        {"0.234", std::nullopt},  {"1.23", 123},
+      {"1.234.567", 123456700}, {"1,2,3", std::nullopt},  {"\u221212,50 €", -1250},
+      {" 12 ", 1200},           {"12,345", std::nullopt}, {"1.5", 150},
+      {".", std::nullopt},      {"", std::nullopt},
   };
   for (const auto& [text, cents] : parsed) EXPECT_EQ(parseMoney(text), cents) << text;
   EXPECT_EQ(formatMoney(123456), "1.234,56\u00a0€");

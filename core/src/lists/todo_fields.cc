@@ -23,9 +23,11 @@ std::vector<Option> refOptions(const records::VaultState& state, std::string_vie
   for (const records::Record& r : records::recordsOfType(state, type)) {
     if (archivedRecord(r)) continue;
     const std::string& title = r["title"].asString();
-    keyed.push_back({documents::titleKey(title), Option{records::idSuffix(r["id"].asString()), title}});
+    keyed.push_back(
+        {documents::titleKey(title), Option{records::idSuffix(r["id"].asString()), title}});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Option> out;
   out.reserve(keyed.size());
   for (auto& k : keyed) out.push_back(std::move(k.second));
@@ -75,7 +77,9 @@ Value todoFieldValue(const time::TodoView& v, std::string_view key) {
 }
 
 TodoMatcher::TodoMatcher(Fields fields, Filter filter, std::string_view search, std::string today)
-    : fields_(std::move(fields)), filter_(std::move(filter)), search_(records::normalizeText(search)),
+    : fields_(std::move(fields)),
+      filter_(std::move(filter)),
+      search_(records::normalizeText(search)),
       today_(std::move(today)) {
   for (const Clause* c : filter_.applying())
     if (const Field* f = findField(fields_, c->key)) tests_.push_back({c, f});
@@ -87,7 +91,9 @@ bool TodoMatcher::passesFilter(const time::TodoView& todo) const {
   });
 }
 
-bool TodoMatcher::passesSearch(const time::TodoView& todo) const { return searchHit(search_, todo.text); }
+bool TodoMatcher::passesSearch(const time::TodoView& todo) const {
+  return searchHit(search_, todo.text);
+}
 
 int quickOn(const Filter& filter) {
   if (filter.tooLong) return -1;

@@ -48,8 +48,10 @@ struct QuickFilter {
   std::string_view label;
   std::string_view clause;
 };
-inline constexpr QuickFilter kTodoQuickFilters[] = {
-    {"Today", "day:today"}, {"Overdue", "day:overdue"}, {"Waiting", "status:waiting"}, {"No date", "day:none"}};
+inline constexpr QuickFilter kTodoQuickFilters[] = {{"Today", "day:today"},
+                                                    {"Overdue", "day:overdue"},
+                                                    {"Waiting", "status:waiting"},
+                                                    {"No date", "day:none"}};
 
 // The index of the quick filter that is on (all its clauses are in the
 // filter), or -1.
