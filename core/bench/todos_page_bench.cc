@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "folian/api.h"
+#include "folian/json.h"
 #include "folian/records/document.h"
 #include "folian/time/todos_page.h"
 #include "ratio_reporter.h"
@@ -123,6 +125,24 @@ void BM_TickThenToday(benchmark::State& state) {
 }
 BENCHMARK(BM_TickThenToday)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
+// Each iteration answers the Today view narrowed by a filter and a search
+// through the command boundary, as the page asks for it: only the view's own
+// todos are tested, so the long list costs about what the short one does.
+void BM_FilteredToday(benchmark::State& state) {
+  folian::api::Session session;
+  session.call(R"({"cmd":"doc.load","doc":)" + todosVault(static_cast<int>(state.range(0))) + "}");
+  const std::string request =
+      R"({"cmd":"todos.page","view":"today","today":"2026-03-05","f":"day:..2026-03-03;-status:waiting","search":"todo"})";
+  auto warm = folian::json::parse(session.call(request));
+  // Days 1 to 3 of the five Today's todos are spread over.
+  if (!warm || (*warm)["matched"].asNumber() != kShown * 3 / 5) {
+    state.SkipWithError("the filter does not keep the expected rows");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(session.call(request));
+}
+BENCHMARK(BM_FilteredToday)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +150,6 @@ int main(int argc, char** argv) {
                                      {{"BM_TodayView/20000", "BM_TodayView/1000", 1.5},
                                       {"BM_ProjectView/20000", "BM_ProjectView/1000", 1.5},
                                       {"BM_RelatedTodos/20000", "BM_RelatedTodos/1000", 1.5},
-                                      {"BM_TickThenToday/20000", "BM_TickThenToday/1000", 2}});
+                                      {"BM_TickThenToday/20000", "BM_TickThenToday/1000", 2},
+                                      {"BM_FilteredToday/20000", "BM_FilteredToday/1000", 1.5}});
 }

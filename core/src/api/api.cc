@@ -33,6 +33,7 @@ const CommandTable& commands() {
     addRemindersCommands(t);
     addTodoCommands(t);
     addTodosPageCommands(t);
+    addListCommands(t);
     return t;
   }();
   return table;

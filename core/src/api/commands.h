@@ -84,5 +84,6 @@ void addNotePageCommands(CommandTable& table);
 void addRemindersCommands(CommandTable& table);
 void addTodoCommands(CommandTable& table);
 void addTodosPageCommands(CommandTable& table);
+void addListCommands(CommandTable& table);
 
 }  // namespace folian::api

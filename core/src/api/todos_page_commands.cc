@@ -1,9 +1,12 @@
 // Commands of the Todos page: its views, the rows' todo views, the
 // navigation, and what drops and moves turn into.
+#include <memory>
+
 #include "api/commands.h"
 #include "api/session_state.h"
 #include "folian/time/dates.h"
 #include "folian/time/todos_page.h"
+#include "lists/todo_fields.h"
 #include "time/reminders.h"
 
 namespace folian::api {
@@ -86,22 +89,119 @@ Result<time::PageQuery> pageQuery(const Value& req) {
   return q;
 }
 
+// The filter and search of a page request: `f` (filter text) and `search`,
+// both optional.
+struct Narrowing {
+  bool asked = false;  // either field was given
+  std::string text;
+  std::string search;
+};
+
+Result<Narrowing> narrowingOf(const Value& req) {
+  Narrowing n;
+  for (auto [name, slot] : {std::pair{"f", &n.text}, {"search", &n.search}}) {
+    auto v = optionalString(req, name);
+    if (!v) return v.error();
+    if (req.find(name)) n.asked = true;
+    if (*v) *slot = **v;
+  }
+  return n;
+}
+
+// Sets the query's narrowing to a filter and a search.
+void narrow(time::PageQuery& q, const lists::Fields& fields, const lists::Filter& filter,
+            const std::string& search) {
+  auto matcher = std::make_shared<lists::TodoMatcher>(fields, filter, search, q.today);
+  q.narrow = [matcher](const time::TodoView& v) {
+    if (!matcher->passesFilter(v)) return 0;
+    return matcher->passesSearch(v) ? 2 : 1;
+  };
+}
+
 // {"cmd":"todos.page","view":V,"record":ID?,"today":D,"now":S,"group"?,"sort"?,
-// "desc"?,"layout"?} → {"groups":[{"key","label","ids","drop","count",…}…]}
+// "desc"?,"layout"?,"f"?,"search"?} → {"groups":[{"key","label","ids","drop","count",…}…]}
+// With "f" or "search" the groups hold only the todos that pass both, and the
+// answer adds "matched" (their number), "total" (those that pass the filter
+// alone) and "filter": {"clauses":[chip…],"tooLong","count" (valid clauses),
+// "quick" (the quick filter that is on, or -1)}. A chip is {"index","text",
+// "key","label","op","values","shown","negated","raw" (the values),"quick" (the
+// clause of the quick filter that is on, which the bar shows as that)} or, for an unknown clause,
+// {"index","text","unknown":true}.
 Result<Answer> pageCmd(const Value& req, SessionState& session) {
-  auto q = pageQuery(req);
-  if (!q) return q.error();
+  auto parsed = pageQuery(req);
+  if (!parsed) return parsed.error();
+  time::PageQuery query = *parsed;
+  time::PageQuery* q = &query;
   if (req.find("now")) {
     auto now = momentField(Args(req), "now");
     if (!now) return now.error();
   }
+  auto narrowing = narrowingOf(req);
+  if (!narrowing) return narrowing.error();
   if (!session.loaded()) return notLoaded();
-  auto groups = time::todosPage(*session.state, *q);
+  lists::Fields fields;
+  lists::Filter filter;
+  if (narrowing->asked) {
+    fields = lists::todoFields(*session.state);
+    filter = lists::parseFilter(narrowing->text, fields, q->today);
+    narrow(*q, fields, filter, narrowing->search);
+  }
+  time::PageCounts counts;
+  auto groups = time::todosPage(*session.state, *q, &counts);
   if (!groups) return groups.error();
   json::Array out;
   out.reserve(groups->size());
   for (const time::PageGroup& g : *groups) out.push_back(time::pageGroupToJson(g));
-  return Answer(Fields{{"groups", Value(std::move(out))}});
+  Fields fieldsOut{{"groups", Value(std::move(out))}};
+  if (narrowing->asked) {
+    json::Array chips;
+    std::int64_t valid = 0;
+    int on = lists::quickOn(filter);
+    for (std::size_t i = 0; i < filter.clauses.size(); ++i) {
+      lists::Chip chip = lists::chipOf(filter.clauses[i], i, fields, q->today);
+      chip.quick = on >= 0 && !chip.unknown && chip.text == lists::kTodoQuickFilters[on].clause;
+      chips.push_back(lists::chipToJson(chip));
+      if (filter.clauses[i].valid) ++valid;
+    }
+    fieldsOut.emplace_back("matched", static_cast<std::int64_t>(counts.matched));
+    fieldsOut.emplace_back("total", static_cast<std::int64_t>(counts.total));
+    fieldsOut.emplace_back("filter", Value::object({{"clauses", Value(std::move(chips))},
+                                                    {"tooLong", filter.tooLong},
+                                                    {"count", valid},
+                                                    {"quick", static_cast<std::int64_t>(on)}}));
+  }
+  return Answer(std::move(fieldsOut));
+}
+
+// {"cmd":"todos.quick", the fields of todos.page} → {"quick":[{"label","clause",
+// "on","count","f"}…]}: the page's quick filters, each with the number of
+// todos it would list together with the other clauses (and the search), and
+// the filter text that pressing it gives.
+Result<Answer> quickCmd(const Value& req, SessionState& session) {
+  auto q = pageQuery(req);
+  if (!q) return q.error();
+  auto narrowing = narrowingOf(req);
+  if (!narrowing) return narrowing.error();
+  if (!session.loaded()) return notLoaded();
+  lists::Fields fields = lists::todoFields(*session.state);
+  lists::Filter filter = lists::parseFilter(narrowing->text, fields, q->today);
+  int on = lists::quickOn(filter);
+  json::Array quick;
+  for (int i = 0; i < static_cast<int>(std::size(lists::kTodoQuickFilters)); ++i) {
+    std::string pressed = lists::pressQuick(filter, i);
+    std::string withIt = i == on ? narrowing->text : pressed;
+    time::PageQuery each = *q;
+    narrow(each, fields, lists::parseFilter(withIt, fields, q->today), narrowing->search);
+    time::PageCounts counts;
+    auto groups = time::todosPage(*session.state, each, &counts);
+    if (!groups) return groups.error();
+    quick.push_back(Value::object({{"label", lists::kTodoQuickFilters[i].label},
+                                   {"clause", lists::kTodoQuickFilters[i].clause},
+                                   {"on", i == on},
+                                   {"count", static_cast<std::int64_t>(counts.matched)},
+                                   {"f", pressed}}));
+  }
+  return Answer(Fields{{"quick", Value(std::move(quick))}});
 }
 
 // {"cmd":"todos.views","ids":[…],"today":D} → {"values":[view or null…]}
@@ -258,6 +358,7 @@ Result<Answer> bulkCmd(const Value& req, SessionState& session) {
 
 void addTodosPageCommands(CommandTable& t) {
   t.push_back({"todos.page", pageCmd});
+  t.push_back({"todos.quick", quickCmd});
   t.push_back({"todos.views", viewsCmd});
   t.push_back({"todos.nav", navCmd});
   t.push_back({"todos.drop", dropCmd});

@@ -353,7 +353,8 @@ std::string_view defaultGrouping(std::string_view view) {
   return "project";
 }
 
-Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const PageQuery& query) {
+Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const PageQuery& query,
+                                         PageCounts* counts) {
   if (!isPageView(query.view))
     return OpError::invalid("Unknown view " + query.view, std::string("view"));
   if (!query.grouping.empty() && !knownGrouping(query.grouping))
@@ -379,6 +380,20 @@ Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const
   }
   const PageIndex& index = pageIndex(state);
   std::vector<int> ids = members(index, q);
+  if (query.narrow) {
+    // Only the view's own todos are tested, so a filter costs what the view shows.
+    std::size_t total = 0;
+    std::vector<int> kept;
+    for (int i : ids) {
+      int pass = query.narrow(index.view(i));
+      if (pass >= 1) ++total;
+      if (pass == 2) kept.push_back(i);
+    }
+    ids = std::move(kept);
+    if (counts) *counts = {ids.size(), total};
+  } else if (counts) {
+    *counts = {ids.size(), ids.size()};
+  }
 
   std::vector<Draft> drafts;
   std::string grouping = query.view == "done"     ? "completed"

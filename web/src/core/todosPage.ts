@@ -20,6 +20,10 @@ export interface TodosPageQuery {
   desc?: boolean;
   /** The board: the four status columns, empty ones kept. */
   layout?: 'list' | 'board';
+  /** The filter text of the address; with it (or a search) the answer carries the filter's chips and counts. */
+  f?: string;
+  /** The search; only todos whose folded title holds it are listed. */
+  search?: string;
 }
 
 export interface TodosGroup {

@@ -7,6 +7,7 @@
 // size of the vault.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ struct PageQuery {
   std::string sort = "manual";  // "manual", "when", "deadline", "created", "title"
   bool desc = false;
   bool board = false;  // the four status columns instead of the list's groups
+  // Narrows the view to a filter and a search: 0 leaves a todo out, 1 counts
+  // it as passing the filter alone, 2 keeps it. Absent: every todo is kept.
+  std::function<int(const TodoView&)> narrow;
+};
+
+// What a narrowed view kept: the todos that passed the filter and the search,
+// and those that passed the filter alone.
+struct PageCounts {
+  std::size_t matched = 0;
+  std::size_t total = 0;
 };
 
 struct PageGroup {
@@ -49,7 +60,9 @@ struct PageGroup {
 // The list groups (empty ones left out) or the board columns (all four) of
 // a view. Fails for an unknown view, grouping or sort, and with not-found
 // when the project or place of the view does not exist.
-Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const PageQuery& query);
+// With `counts`, the numbers the query's narrowing kept.
+Result<std::vector<PageGroup>> todosPage(const records::VaultState& state, const PageQuery& query,
+                                         PageCounts* counts = nullptr);
 json::Value pageGroupToJson(const PageGroup& group);
 
 // The default grouping of a view: "project", "day", "status" or, for done,

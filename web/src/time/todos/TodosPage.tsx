@@ -25,6 +25,10 @@ import { workspaceTodoEnv } from './row/todoEnv.ts';
 import { statusOf, type TodoView } from './row/todoView.ts';
 import { useTodosSelection } from './selection/useTodosSelection.tsx';
 import type { Point } from '../../ui/placement.ts';
+import { FilterBar, NoMatch, type FilterControls } from './filters/FilterBar.tsx';
+import { filterHash } from './filters/filterAddress.ts';
+import { NO_NARROWING } from './filters/filterData.ts';
+import { useSearchHighlight } from './filters/searchHighlight.ts';
 import { isTyping, pageKeyOf, rowKeyOf, type RowKey } from './pageKeys.ts';
 import { PageReader, readCounts, readTodos, TodoCache, type TodoGroup } from './todosData.ts';
 import {
@@ -166,15 +170,33 @@ export default function TodosPage({ params, query }: PageProps) {
   const sort = sortOf(query.get('s'));
   const layout = layoutOf(current, prefs['todos.layout'], phone);
   const collapsedPrefs = prefs.collapsed;
+  // The filter lives in the address; the search in the page, for one view.
+  const filter = query.get('f') ?? '';
+  const [search, setSearch] = useState('');
+  const [searchFor, setSearchFor] = useState(current.key);
+  if (searchFor !== current.key) {
+    setSearchFor(current.key);
+    setSearch('');
+  }
+  const filterControls = useRef<FilterControls | null>(null);
+  const setFilter = useCallback(
+    (next: string, push: boolean) => {
+      const { loc } = space.router.state;
+      space.router.go(filterHash(loc.path, loc.query, next), { replace: !push });
+    },
+    [space],
+  );
 
   // Groups a change left as they were keep their objects.
   const [pages] = useState(() => new PageReader(core));
   const page = useMemo(
-    () => pages.read(pageQuery(current, today, `${minute}:00`, grouping, sort, layout)),
+    () => pages.read({ ...pageQuery(current, today, `${minute}:00`, grouping, sort, layout), f: filter, search }),
     // records stands for the core's state; the minute for the moment views are computed at.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [core, records, current.key, today, minute, grouping, sort.field, sort.desc, layout],
+    [core, records, current.key, today, minute, grouping, sort.field, sort.desc, layout, filter, search],
   );
+  const narrowing = (page.ok ? page.narrowing : null) ?? NO_NARROWING;
+  const narrowed = narrowing.count > 0 || search !== '';
   const groups = useMemo(() => (page.ok ? page.groups : []), [page]);
   const counts = useMemo(
     () => readCounts(core, today),
@@ -305,6 +327,7 @@ export default function TodosPage({ params, query }: PageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focused, entries, revealTick]);
   const rootRef = useRef<HTMLDivElement>(null);
+  useSearchHighlight(rootRef, search, '.todo-text, .card-text');
   const focusRow = useCallback(
     (id: string) => {
       setFocused(id);
@@ -728,6 +751,14 @@ export default function TodosPage({ params, query }: PageProps) {
           if (record === undefined || rowId !== undefined) return;
           startRename();
           break;
+        case 'filter':
+          if (filterControls.current === null) return;
+          filterControls.current.openFilter();
+          break;
+        case 'search':
+          if (filterControls.current === null) return;
+          filterControls.current.openSearch();
+          break;
         default:
           return;
       }
@@ -807,6 +838,13 @@ export default function TodosPage({ params, query }: PageProps) {
   );
 
   const empties = groups.every((g) => g.ids.length === 0);
+  const firstRow = (): boolean => {
+    const first = rowOrder[0];
+    if (first === undefined) return false;
+    wantFocus.current = true;
+    focusRow(first);
+    return true;
+  };
   const content: ReactNode = empties ? (
     <div className="todos-empty">
       <p>{empty.text}</p>
@@ -977,12 +1015,39 @@ export default function TodosPage({ params, query }: PageProps) {
             {page.message}
           </p>
         )}
+        {current.kind === 'done' && filter === '' ? null : (
+          <FilterBar
+            key={current.key}
+            f={filter}
+            narrowing={narrowing}
+            search={search}
+            onSearch={setSearch}
+            onFilter={setFilter}
+            query={pageQuery(current, today, `${minute}:00`, grouping, sort, layout)}
+            state={records}
+            phone={phone}
+            controlsRef={filterControls}
+            onFirstRow={firstRow}
+          />
+        )}
         {quick === null ? null : (
           <div className="todos-quick">
             <QuickAdd key={current.key} placeholder={quick.placeholder} defaults={quick.defaults} inputRef={quickRef} />
           </div>
         )}
-        {content}
+        {empties && narrowed ? (
+          <NoMatch
+            noun="todos"
+            search={search}
+            total={narrowing.total}
+            onClear={(filters) => {
+              if (filters) setFilter('', true);
+              setSearch('');
+            }}
+          />
+        ) : (
+          content
+        )}
         {selection.bar}
       </div>
     </div>

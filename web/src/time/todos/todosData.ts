@@ -4,6 +4,7 @@
 
 import type { CoreClient } from '../../core/client.ts';
 import type { TodosPageQuery } from '../../core/todosPage.ts';
+import { narrowingOf, sameNarrowing, type Narrowing } from './filters/filterData.ts';
 import type { TodoView } from './row/todoView.ts';
 
 type Core = Pick<CoreClient, 'call'>;
@@ -29,7 +30,13 @@ export interface TodoGroup {
 }
 
 export type PageAnswer =
-  { readonly ok: true; readonly groups: readonly TodoGroup[] } | { readonly ok: false; readonly message: string };
+  | {
+      readonly ok: true;
+      readonly groups: readonly TodoGroup[];
+      /** The filter's chips and counts, when the query carried a filter or a search. */
+      readonly narrowing: Narrowing | null;
+    }
+  | { readonly ok: false; readonly message: string };
 
 function str(value: unknown, fallback = ''): string {
   return typeof value === 'string' ? value : fallback;
@@ -86,14 +93,16 @@ export function readPage(core: Core, query: TodosPageQuery, previous?: PageAnswe
   if (!answer.ok) return { ok: false, message: answer.error.message };
   const raw = (answer as { groups?: unknown }).groups;
   const read = Array.isArray(raw) ? raw.map(groupOf).filter((g): g is TodoGroup => g !== null) : [];
-  if (previous?.ok !== true) return { ok: true, groups: read };
+  const narrowing = narrowingOf(answer);
+  if (previous?.ok !== true) return { ok: true, groups: read, narrowing };
   const before = new Map(previous.groups.map((g) => [g.key, g]));
   const groups = read.map((g) => {
     const old = before.get(g.key);
     return old !== undefined && sameGroup(old, g) ? old : g;
   });
-  if (groups.length === previous.groups.length && groups.every((g, i) => g === previous.groups[i])) return previous;
-  return { ok: true, groups };
+  const sameGroups = groups.length === previous.groups.length && groups.every((g, i) => g === previous.groups[i]);
+  if (sameGroups && sameNarrowing(narrowing, previous.narrowing)) return previous;
+  return { ok: true, groups: sameGroups ? previous.groups : groups, narrowing };
 }
 
 /** Reads a view's groups again and again, each time with the previous answer (see readPage). */
