@@ -3,6 +3,8 @@
 // but never less than a floor, so a message does not vanish the moment the
 // pointer leaves it.
 
+import type { FocusEvent } from 'react';
+
 interface Timing {
   remaining: number;
   startedAt: number;
@@ -117,4 +119,27 @@ export class TimedMessages<T extends { id: number }> {
   private changed(): void {
     for (const listener of [...this.listeners]) listener();
   }
+}
+
+/**
+ * The handlers that pause a shown message's timer while the pointer is over
+ * it or focus is inside it, and resume it when both have left.
+ */
+export function pauseWhileHeld(messages: { pause(id: number): void; resume(id: number): void }, id: number) {
+  return {
+    onMouseEnter: () => {
+      messages.pause(id);
+    },
+    onMouseLeave: () => {
+      messages.resume(id);
+    },
+    onFocus: () => {
+      messages.pause(id);
+    },
+    onBlur: (event: FocusEvent) => {
+      if (!(event.relatedTarget instanceof Node && event.currentTarget.contains(event.relatedTarget))) {
+        messages.resume(id);
+      }
+    },
+  };
 }
