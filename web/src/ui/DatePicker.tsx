@@ -14,8 +14,7 @@ import {
   monthTitle,
   moveMonth,
 } from './calendar.ts';
-import { Icon } from './Icon.tsx';
-import { MonthGrid, useGridFocus } from './MonthGrid.tsx';
+import { CalendarHead, MonthGrid, useGridFocus } from './MonthGrid.tsx';
 
 /** The core's date functions the picker reads and formats with. */
 export type DateHelpers = Pick<CoreClient, 'dateParseDay' | 'dateParseMonth' | 'dateBatch'>;
@@ -190,31 +189,14 @@ export function DatePicker({ request, dates, calendar, today, initialQuery = '',
           </button>
         )}
       </div>
-      <div className="calendar-head">
-        <h2 className="calendar-title" aria-live="polite">
-          {monthMode ? year : monthTitle(shown)}
-        </h2>
-        <button
-          type="button"
-          className="tool"
-          aria-label={monthMode ? 'Previous year' : 'Previous month'}
-          onClick={() => {
-            shift(monthMode ? -12 : -1);
-          }}
-        >
-          <Icon name="chevron-left" />
-        </button>
-        <button
-          type="button"
-          className="tool"
-          aria-label={monthMode ? 'Next year' : 'Next month'}
-          onClick={() => {
-            shift(monthMode ? 12 : 1);
-          }}
-        >
-          <Icon name="chevron-right" />
-        </button>
-      </div>
+      <CalendarHead
+        title={monthMode ? year : monthTitle(shown)}
+        unit={monthMode ? 'year' : 'month'}
+        live
+        onShift={(by) => {
+          shift(monthMode ? by * 12 : by);
+        }}
+      />
       {monthMode ? (
         <div
           ref={monthsRef}

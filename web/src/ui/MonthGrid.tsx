@@ -7,6 +7,7 @@
 import { useEffect, useRef, type KeyboardEvent, type RefObject } from 'react';
 import type { Day, Month } from '../core/dateTypes.ts';
 import { type Calendar, type DayCell, monthWeeks, moveDay, WEEKDAY_NAMES } from './calendar.ts';
+import { Icon } from './Icon.tsx';
 
 /**
  * Puts focus on the tabbable cell of the grid `grid` once a key has moved it.
@@ -117,6 +118,51 @@ export function MonthGrid(props: Props) {
           {week.map((c, d) => cell(c, w * 7 + d))}
         </div>
       ))}
+    </div>
+  );
+}
+
+/**
+ * The line above a grid: its title and the buttons to the previous and the
+ * next month (or year). `live` has assistive technology read a new title.
+ */
+export function CalendarHead({
+  title,
+  unit = 'month',
+  live = false,
+  onShift,
+}: {
+  title: string;
+  unit?: 'month' | 'year';
+  live?: boolean;
+  /** -1 for the previous month or year, 1 for the next. */
+  onShift: (by: -1 | 1) => void;
+}) {
+  return (
+    <div className="calendar-head">
+      <h2 className="calendar-title" aria-live={live ? 'polite' : undefined}>
+        {title}
+      </h2>
+      <button
+        type="button"
+        className="tool"
+        aria-label={`Previous ${unit}`}
+        onClick={() => {
+          onShift(-1);
+        }}
+      >
+        <Icon name="chevron-left" />
+      </button>
+      <button
+        type="button"
+        className="tool"
+        aria-label={`Next ${unit}`}
+        onClick={() => {
+          onShift(1);
+        }}
+      >
+        <Icon name="chevron-right" />
+      </button>
     </div>
   );
 }

@@ -9,7 +9,7 @@ import type { Day, Month, When } from '../../core/dateTypes.ts';
 import { WorkspaceContext } from '../../shell/workspaceContext.ts';
 import { addMonthsToMonth, monthOf, monthTitle, type Calendar } from '../../ui/calendar.ts';
 import { Icon } from '../../ui/Icon.tsx';
-import { MonthGrid } from '../../ui/MonthGrid.tsx';
+import { CalendarHead, MonthGrid } from '../../ui/MonthGrid.tsx';
 import type { NowSnapshot } from '../nowStore.ts';
 import {
   cleanWhen,
@@ -216,29 +216,7 @@ export function WhenPicker(props: WhenPickerProps) {
               </button>
             ))}
           </div>
-          <div className="calendar-head">
-            <h2 className="calendar-title">{monthTitle(shown)}</h2>
-            <button
-              type="button"
-              className="tool"
-              aria-label="Previous month"
-              onClick={() => {
-                shift(-1);
-              }}
-            >
-              <Icon name="chevron-left" />
-            </button>
-            <button
-              type="button"
-              className="tool"
-              aria-label="Next month"
-              onClick={() => {
-                shift(1);
-              }}
-            >
-              <Icon name="chevron-right" />
-            </button>
-          </div>
+          <CalendarHead title={monthTitle(shown)} onShift={shift} />
           <MonthGrid
             calendar={calendar}
             shown={shown}
