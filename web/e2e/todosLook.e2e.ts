@@ -57,11 +57,9 @@ async function add(page: Page, texts: readonly string[]): Promise<void> {
 
 /** Leaves whatever has focus and puts it on the first row or card with the page's key j. */
 async function focusFirst(page: Page): Promise<void> {
-  await page
-    .locator('.todos-page h1, .todos-page h2')
-    .first()
-    .click({ position: { x: 1, y: 1 } });
-  await page.keyboard.press('Escape');
+  await page.evaluate(() => {
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+  });
   await page.keyboard.press('j');
   await expect.poll(() => page.evaluate(() => document.activeElement?.hasAttribute('data-todo') ?? false)).toBe(true);
 }
@@ -89,11 +87,15 @@ describe('the Todos page at every width', () => {
     await expect.poll(() => rows(page).count()).toBe(6);
 
     const shot = (name: string) => page.screenshot({ path: path.join(folder, `${name}.png`) });
+    // 900 px only for the floating navigation column: up to 760 px the page is laid out for phones.
     for (const [width, height] of [
       [1280, 800],
+      [900, 800],
       [760, 800],
       [390, 800],
     ] as const) {
+      const phone = width <= 760;
+      const all = width !== 900;
       await page.setViewportSize({ width, height });
       for (const theme of ['light', 'dark'] as const) {
         await page.evaluate((t) => {
@@ -101,34 +103,36 @@ describe('the Todos page at every width', () => {
         }, theme);
         const at = `${String(width)}-${theme}`;
 
-        // The list with keyboard focus on a row.
-        await focusFirst(page);
-        expect(await focusRing(page)).toEqual({ kind: 'row', ring: true });
-        await shot(`list-${at}`);
+        if (all) {
+          // The list with keyboard focus on a row.
+          await focusFirst(page);
+          expect(await focusRing(page)).toEqual({ kind: 'row', ring: true });
+          await shot(`list-${at}`);
 
-        // The row expanded with Enter.
-        await page.keyboard.press('Enter');
-        await page.locator('.todos-page [data-todo][data-state="open"]').waitFor();
-        await shot(`expanded-${at}`);
-        await page.keyboard.press('Escape');
-        await page.locator('.todos-page [data-todo][data-state="open"]').waitFor({ state: 'detached' });
+          // The row expanded with Enter.
+          await page.keyboard.press('Enter');
+          await page.locator('.todos-page [data-todo][data-state="open"]').waitFor();
+          await shot(`expanded-${at}`);
+          await page.keyboard.press('Escape');
+          await page.locator('.todos-page [data-todo][data-state="open"]').waitFor({ state: 'detached' });
 
-        // The When popover on a focused row.
-        await focusFirst(page);
-        await page.keyboard.press('w');
-        await page.locator('.when-picker').waitFor();
-        await shot(`when-${at}`);
-        await page.keyboard.press('Escape');
-        await page.locator('.when-picker').waitFor({ state: 'detached' });
+          // The When popover on a focused row.
+          await focusFirst(page);
+          await page.keyboard.press('w');
+          await page.locator('.when-picker').waitFor();
+          await shot(`when-${at}`);
+          await page.keyboard.press('Escape');
+          await page.locator('.when-picker').waitFor({ state: 'detached' });
 
-        // The quick-add field with a typed line and its chips.
-        await quickAdd(page).fill('Water the plants tomorrow 18:00 every week');
-        await page.getByRole('group', { name: 'Will be stored' }).waitFor();
-        await shot(`quick-${at}`);
-        await quickAdd(page).fill('');
+          // The quick-add field with a typed line and its chips.
+          await quickAdd(page).fill('Water the plants tomorrow 18:00 every week');
+          await page.getByRole('group', { name: 'Will be stored' }).waitFor();
+          await shot(`quick-${at}`);
+          await quickAdd(page).fill('');
+        }
 
         // The board with keyboard focus on a card (phones always show the list).
-        if (width > 390) {
+        if (all && !phone) {
           await focusFirst(page);
           await page.keyboard.press('2');
           await page.locator('.todos-page .todo-card').first().waitFor();
@@ -140,7 +144,7 @@ describe('the Todos page at every width', () => {
         }
 
         // A navigation entry with keyboard focus; under 1000 px the column floats over the page.
-        if (width > 390) {
+        if (!phone) {
           const nav = page.getByRole('navigation', { name: 'Views' });
           if (!(await nav.isVisible())) await page.getByRole('button', { name: 'Show views' }).click();
           const entry = nav.locator('[data-nav-entry]').nth(1);
