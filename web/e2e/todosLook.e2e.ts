@@ -98,9 +98,11 @@ describe('the Todos page at every width', () => {
       const all = width !== 900;
       await page.setViewportSize({ width, height });
       for (const theme of ['light', 'dark'] as const) {
-        await page.evaluate((t) => {
-          document.documentElement.dataset.theme = t;
-        }, theme);
+        // Through the theme button, as the workspace keeps the theme in its preferences.
+        if ((await page.evaluate(() => document.documentElement.dataset.theme ?? 'light')) !== theme) {
+          await page.getByRole('button', { name: 'Switch colour theme' }).click();
+          await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+        }
         const at = `${String(width)}-${theme}`;
 
         if (all) {
