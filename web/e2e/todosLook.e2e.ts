@@ -86,7 +86,7 @@ describe('the Todos page at every width', () => {
     ]);
     await expect.poll(() => rows(page).count()).toBe(6);
 
-    const shot = (name: string) => page.screenshot({ path: path.join(folder, `${name}.png`) });
+    const shot = (name: string) => page.screenshot({ path: path.join(folder, `${name}.png`), animations: 'disabled' });
     // 900 px only for the floating navigation column: up to 760 px the page is laid out for phones.
     for (const [width, height] of [
       [1280, 800],
