@@ -4,12 +4,12 @@
 // CHROMIUM overrides the browser binary.
 
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
+import { build, type Plugin } from 'vite';
 import { afterAll, beforeAll } from 'vitest';
 
 export const webRoot = fileURLToPath(new URL('..', import.meta.url));
@@ -81,18 +81,86 @@ export async function launchBrowser(viewport?: { width: number; height: number }
 }
 
 /**
- * Builds a page made only for a test (a folder under web/ with its own
- * index.html) into a fresh temporary folder and answers that folder; the
- * caller removes it.
+ * What a page made only for a test or a benchmark says about itself, in
+ * `page.json` beside its `main.ts` or `main.tsx`: its title, whether it takes
+ * the product's style sheet (a `page.css` beside it is always linked), and
+ * the ids of its body's elements, in order (`status` is a paragraph that
+ * says "loading", any other a div).
+ */
+interface PageInfo {
+  title: string;
+  appStyles: boolean;
+  body: string[];
+}
+
+/** The product's content security policy, read from its index.html, so that test pages run under it. */
+function productPolicy(): string {
+  const html = readFileSync(path.join(webRoot, 'index.html'), 'utf8');
+  const policy = /http-equiv="Content-Security-Policy"\s+content="([^"]+)"/.exec(html)?.[1];
+  if (policy === undefined) throw new Error('index.html carries no content security policy');
+  return policy;
+}
+
+/** The index.html of the test page in `folder` (an absolute path). */
+export function testPageHtml(folder: string): string {
+  const info = JSON.parse(readFileSync(path.join(folder, 'page.json'), 'utf8')) as PageInfo;
+  const entry = existsSync(path.join(folder, 'main.tsx')) ? './main.tsx' : './main.ts';
+  const styles = [
+    ...(info.appStyles ? ['../../src/styles.css'] : []),
+    ...(existsSync(path.join(folder, 'page.css')) ? ['./page.css'] : []),
+  ];
+  const body = info.body.map((id) => (id === 'status' ? `<p id="status">loading</p>` : `<div id="${id}"></div>`));
+  return [
+    '<!doctype html>',
+    '<html lang="en">',
+    '  <head>',
+    '    <meta charset="UTF-8" />',
+    `    <meta http-equiv="Content-Security-Policy" content="${productPolicy()}" />`,
+    '    <meta name="viewport" content="width=device-width, initial-scale=1.0" />',
+    `    <title>${info.title}</title>`,
+    ...styles.map((href) => `    <link rel="stylesheet" href="${href}" />`),
+    `    <script type="module" src="${entry}"></script>`,
+    '  </head>',
+    '  <body>',
+    ...body.map((element) => `    ${element}`),
+    '  </body>',
+    '</html>',
+    '',
+  ].join('\n');
+}
+
+/** Serves the generated index.html of the page in `folder` to the build. */
+function generatedIndex(folder: string): Plugin {
+  const file = path.join(folder, 'index.html');
+  return {
+    name: 'folian-test-page',
+    enforce: 'pre',
+    resolveId: (id) => (id === file ? id : null),
+    load: (id) => (id === file ? testPageHtml(folder) : null),
+  };
+}
+
+/**
+ * Builds a page made only for a test (a folder under web/ with its
+ * `page.json` and main module) into a fresh temporary folder and answers
+ * that folder; the caller removes it.
  */
 export async function buildTestPage(folder: string): Promise<string> {
   const out = mkdtempSync(path.join(tmpdir(), `folian-${path.basename(folder)}-`));
+  const root = path.join(webRoot, folder);
   await build({
     configFile: false,
-    root: path.join(webRoot, folder),
+    root,
     base: './',
     logLevel: 'warn',
-    build: { outDir: out, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0 },
+    plugins: [generatedIndex(root)],
+    build: {
+      outDir: out,
+      emptyOutDir: true,
+      target: 'es2022',
+      assetsInlineLimit: 0,
+      rolldownOptions: { input: path.join(root, 'index.html') },
+    },
   });
   return out;
 }

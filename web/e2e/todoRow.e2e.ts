@@ -166,6 +166,26 @@ describe('rows', () => {
     await page.close();
   });
 
+  test('the strip’s Reminder stores the choice’s own reminder and checks that choice again', async () => {
+    const { page, errors } = await open();
+    const id = await run(page, 'todo.add', { text: 'Pack the bags', fields: { day: '2026-03-10' } });
+    const row = rows(page).locator(`[data-todo="${id}"]`);
+    await row.locator('.todo-text').click();
+    const strip = row.getByRole('group', { name: 'Fields' });
+    await strip.getByRole('button', { name: 'Reminder' }).click();
+    const list = page.getByRole('listbox', { name: 'Reminder' });
+    await list.getByRole('option', { name: 'Evening before 18:00' }).click();
+    // The button now names the reminder: the evening before the day.
+    const button = strip.getByRole('button', { name: /18:00$/ });
+    await button.waitFor();
+    expect(await button.textContent()).toContain('9. 3.');
+    await button.click();
+    const checked = list.getByRole('option').filter({ has: page.locator('.menu-check svg') });
+    await expect.poll(() => checked.allTextContents()).toEqual(['Evening before 18:00']);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
   test('in both themes, at desktop and phone width', async () => {
     for (const [label, viewport] of [
       ['desktop', { width: 1200, height: 900 }],

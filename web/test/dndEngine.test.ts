@@ -287,8 +287,8 @@ describe('the drag engine', () => {
     expect(page.engine.state().live).toBe(false);
     veto();
     const seen: string[] = [];
-    const off = page.engine.addStartHook((spec) => ({
-      data: `resizing ${spec.id}`,
+    const off = page.engine.addStartHook((plan) => ({
+      data: `resizing ${plan.id}`,
       handler: {
         move: (p) => seen.push(`move ${String(p.y)}`),
         drop: (p) => seen.push(`drop ${String(p.y)}`),

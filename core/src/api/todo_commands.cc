@@ -24,7 +24,7 @@ Result<Fields> todoViewCmd(const Value& req, SessionState& session) {
   if (!session.loaded()) return notLoaded();
   auto view = time::todoById(*session.state, *id);
   if (!view) return OpError{ErrorCode::notFound, "Todo not found", std::string("id"), std::nullopt};
-  return valueOf(time::todoViewToJson(*view));
+  return valueOf(time::todoViewToJson(*view, session.state.get()));
 }
 
 // {"cmd":"todo.replan","id":I,"day":D|null,"time":T|null,"now":S} → what

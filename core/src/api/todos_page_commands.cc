@@ -215,7 +215,7 @@ Result<Answer> viewsCmd(const Value& req, SessionState& session) {
   values.reserve(ids->size());
   for (const std::string& id : *ids) {
     auto view = time::todoById(*session.state, id);
-    values.push_back(view ? time::todoViewToJson(*view) : Value());
+    values.push_back(view ? time::todoViewToJson(*view, session.state.get()) : Value());
   }
   return Answer(Fields{{"values", Value(std::move(values))}});
 }

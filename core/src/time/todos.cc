@@ -166,7 +166,7 @@ TodoView toView(const records::Record& item) {
   return v;
 }
 
-Value todoViewToJson(const TodoView& v) {
+Value todoViewToJson(const TodoView& v, const records::VaultState* state) {
   json::Members m;
   for (const auto& [key, value] : v.record.members()) {
     if (key == "title" || key == "slug" || key == "type" || key == "task" || key == "time" || key == "links" ||
@@ -185,6 +185,9 @@ Value todoViewToJson(const TodoView& v) {
   put(m, "repeat", v.repeat);
   put(m, "project", v.project);
   put(m, "context", v.context);
+  if (state && v.context)
+    if (const records::Record* context = state->getRecord(*v.context))
+      m.emplace_back("contextColor", colourOf(*context));
   json::Array people(v.people.begin(), v.people.end());
   m.emplace_back("people", Value(std::move(people)));
   put(m, "about", v.about);

@@ -2,7 +2,7 @@
 // Monday-first month calendar (or a year of months in month mode). Picking
 // closes the picker first, then reports the Day, the Month or null.
 
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { CoreClient } from '../core/client.ts';
 import type { Day, Month } from '../core/dateTypes.ts';
 import {
@@ -12,11 +12,9 @@ import {
   MONTH_SHORT,
   monthOf,
   monthTitle,
-  moveDay,
   moveMonth,
-  WEEKDAY_NAMES,
 } from './calendar.ts';
-import { Icon } from './Icon.tsx';
+import { CalendarHead, MonthGrid, useGridFocus } from './MonthGrid.tsx';
 
 /** The core's date functions the picker reads and formats with. */
 export type DateHelpers = Pick<CoreClient, 'dateParseDay' | 'dateParseMonth' | 'dateBatch'>;
@@ -73,18 +71,13 @@ export function DatePicker({ request, dates, calendar, today, initialQuery = '',
   const [focusDay, setFocusDay] = useState<Day>(
     start.length === 7 ? `${start}-01` : monthMode ? `${monthOf(start)}-01` : start,
   );
-  const gridFocus = useRef(false);
-  const gridRef = useRef<HTMLDivElement>(null);
+  const monthsRef = useRef<HTMLDivElement>(null);
+  const monthMovedRef = useGridFocus(monthsRef, focusDay);
   const inputRef = useRef<HTMLInputElement>(null);
 
   useLayoutEffect(() => {
     inputRef.current?.focus();
   }, []);
-
-  useEffect(() => {
-    if (!gridFocus.current) return;
-    gridRef.current?.querySelector<HTMLElement>('[tabindex="0"]')?.focus();
-  }, [focusDay]);
 
   const pick = (value: string | null) => {
     onClose();
@@ -124,28 +117,22 @@ export function DatePicker({ request, dates, calendar, today, initialQuery = '',
     }
   };
 
-  const onGridKey = (event: KeyboardEvent) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-      return;
-    }
-    if (monthMode) {
-      const next = moveMonth(calendar, monthOf(focusDay), event.key);
-      if (next === null) return;
-      event.preventDefault();
-      gridFocus.current = true;
-      setFocusDay(`${next}-01`);
-      setShown(next);
-      return;
-    }
-    const next = moveDay(calendar, focusDay, event.key, event.shiftKey);
+  const closeOnEscape = (event: KeyboardEvent) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    event.stopPropagation();
+    onClose();
+  };
+
+  const onMonthKey = (event: KeyboardEvent) => {
+    closeOnEscape(event);
+    if (event.defaultPrevented) return;
+    const next = moveMonth(calendar, monthOf(focusDay), event.key);
     if (next === null) return;
     event.preventDefault();
-    gridFocus.current = true;
-    setFocusDay(next);
-    setShown(monthOf(next));
+    monthMovedRef.current = true;
+    setFocusDay(`${next}-01`);
+    setShown(next);
   };
 
   const shift = (months: number) => {
@@ -154,8 +141,6 @@ export function DatePicker({ request, dates, calendar, today, initialQuery = '',
     setFocusDay(monthMode ? `${next}-01` : calendar.addMonths(focusDay, months));
   };
 
-  // Rows start on Monday, so the last two of each row are the weekend.
-  const grid = monthMode ? [] : calendar.monthGrid(shown);
   const clearLabel = monthMode ? 'No month' : 'No date';
   const year = shown.slice(0, 4);
 
@@ -204,40 +189,23 @@ export function DatePicker({ request, dates, calendar, today, initialQuery = '',
           </button>
         )}
       </div>
-      <div className="calendar-head">
-        <h2 className="calendar-title" aria-live="polite">
-          {monthMode ? year : monthTitle(shown)}
-        </h2>
-        <button
-          type="button"
-          className="tool"
-          aria-label={monthMode ? 'Previous year' : 'Previous month'}
-          onClick={() => {
-            shift(monthMode ? -12 : -1);
-          }}
-        >
-          <Icon name="chevron-left" />
-        </button>
-        <button
-          type="button"
-          className="tool"
-          aria-label={monthMode ? 'Next year' : 'Next month'}
-          onClick={() => {
-            shift(monthMode ? 12 : 1);
-          }}
-        >
-          <Icon name="chevron-right" />
-        </button>
-      </div>
+      <CalendarHead
+        title={monthMode ? year : monthTitle(shown)}
+        unit={monthMode ? 'year' : 'month'}
+        live
+        onShift={(by) => {
+          shift(monthMode ? by * 12 : by);
+        }}
+      />
       {monthMode ? (
         <div
-          ref={gridRef}
+          ref={monthsRef}
           className="month-grid"
           role="grid"
           aria-label="Months"
-          onKeyDown={onGridKey}
+          onKeyDown={onMonthKey}
           onBlur={() => {
-            gridFocus.current = false;
+            monthMovedRef.current = false;
           }}
         >
           {[0, 1, 2, 3].map((row) => (
@@ -268,48 +236,20 @@ export function DatePicker({ request, dates, calendar, today, initialQuery = '',
           ))}
         </div>
       ) : (
-        <div
-          ref={gridRef}
-          className="day-grid"
-          role="grid"
-          aria-label="Days"
-          onKeyDown={onGridKey}
-          onBlur={() => {
-            gridFocus.current = false;
+        <MonthGrid
+          calendar={calendar}
+          shown={shown}
+          today={today}
+          picked={request.value}
+          focusDay={focusDay}
+          label="Days"
+          onFocusDay={(day) => {
+            setFocusDay(day);
+            setShown(monthOf(day));
           }}
-        >
-          <div role="row" className="weekdays">
-            {WEEKDAY_NAMES.map((name) => (
-              <span key={name} role="columnheader">
-                {name}
-              </span>
-            ))}
-          </div>
-          {[0, 1, 2, 3, 4, 5].map((week) => (
-            <div role="row" key={week}>
-              {grid.slice(week * 7, week * 7 + 7).map((day, weekday) => (
-                <button
-                  key={day}
-                  type="button"
-                  role="gridcell"
-                  className="calendar-cell"
-                  aria-label={day}
-                  aria-selected={day === request.value}
-                  data-outside={monthOf(day) === shown ? undefined : ''}
-                  data-today={day === today ? '' : undefined}
-                  data-picked={day === request.value ? '' : undefined}
-                  data-weekend={weekday >= 5 ? '' : undefined}
-                  tabIndex={day === focusDay ? 0 : -1}
-                  onClick={() => {
-                    pick(day);
-                  }}
-                >
-                  {Number(day.slice(8, 10))}
-                </button>
-              ))}
-            </div>
-          ))}
-        </div>
+          onPick={pick}
+          onKeyDown={closeOnEscape}
+        />
       )}
     </div>
   );

@@ -2,8 +2,9 @@
 // toast's Undo is enabled only while its transaction is the top of the undo
 // stack; hovering or focusing a toast holds its timer.
 
-import { useSyncExternalStore, type FocusEvent } from 'react';
+import { useSyncExternalStore } from 'react';
 import type { UndoStack } from '../records/undoStack.ts';
+import { pauseWhileHeld } from './dismissTimers.ts';
 import { Icon } from './Icon.tsx';
 import { modHint } from './keys.ts';
 import type { ShownToast, ToastStore } from './toastStore.ts';
@@ -37,29 +38,10 @@ export function ToastHost({ store, stack, onUndo }: Props) {
   return (
     <div className="toast-stack" role="status" aria-live="polite">
       {toasts.map((toast) => {
-        const leave = (event: FocusEvent) => {
-          if (!(event.relatedTarget instanceof Node && event.currentTarget.contains(event.relatedTarget))) {
-            store.resume(toast.id);
-          }
-        };
         const undoTx = toast.undoTx;
         const action = toast.action;
         return (
-          <div
-            key={toast.id}
-            className="toast"
-            data-tone={toast.tone}
-            onMouseEnter={() => {
-              store.pause(toast.id);
-            }}
-            onMouseLeave={() => {
-              store.resume(toast.id);
-            }}
-            onFocus={() => {
-              store.pause(toast.id);
-            }}
-            onBlur={leave}
-          >
+          <div key={toast.id} className="toast" data-tone={toast.tone} {...pauseWhileHeld(store, toast.id)}>
             <Text toast={toast} />
             {undoTx === undefined ? null : (
               <button

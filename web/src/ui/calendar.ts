@@ -97,3 +97,35 @@ export function moveMonth(calendar: Calendar, month: Month, key: string): Month 
       return null;
   }
 }
+
+/** One day cell of a month grid, with the marks the cell's style keys on. */
+export interface DayCell {
+  day: Day;
+  /** The day of the month as the cell shows it. */
+  number: number;
+  /** Before or after the month shown. */
+  outside: boolean;
+  today: boolean;
+  picked: boolean;
+  /** Saturday or Sunday: the last two cells of each Monday-first week. */
+  weekend: boolean;
+}
+
+/** The six weeks of seven cells a month grid shows for `month`. */
+export function monthWeeks(calendar: Calendar, month: Month, today: Day, picked: Day | null | undefined): DayCell[][] {
+  const days = calendar.monthGrid(month);
+  const weeks: DayCell[][] = [];
+  for (let week = 0; week < 6; week++) {
+    weeks.push(
+      days.slice(week * 7, week * 7 + 7).map((day, weekday) => ({
+        day,
+        number: Number(day.slice(8, 10)),
+        outside: monthOf(day) !== month,
+        today: day === today,
+        picked: day === picked,
+        weekend: weekday >= 5,
+      })),
+    );
+  }
+  return weeks;
+}

@@ -44,7 +44,9 @@ struct TodoView {
 TodoView toView(const records::Record& item);
 // The flat value pages use: the record's common fields, `type` "todo",
 // `slug` the id without its prefix, `title` null, and the todo's fields.
-json::Value todoViewToJson(const TodoView& view);
+// Given the state, also `contextColor`: the colour of the context's dot
+// (colourOf of the project or place), absent when the context names no record.
+json::Value todoViewToJson(const TodoView& view, const records::VaultState* state = nullptr);
 // The views of every item with a task facet, in storage order, once per state.
 const std::vector<TodoView>& allTodoViews(const records::VaultState& state);
 // nullopt when the id names no item with a task facet.

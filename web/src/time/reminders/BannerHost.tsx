@@ -5,8 +5,9 @@
 // overlay layer, so Escape dismisses the newest when nothing above is open;
 // and a banner goes as soon as its record or reminder changes anywhere.
 
-import { useEffect, useSyncExternalStore, type FocusEvent } from 'react';
+import { useEffect, useSyncExternalStore } from 'react';
 import { createRoot } from 'react-dom/client';
+import { pauseWhileHeld } from '../../ui/dismissTimers.ts';
 import { Icon } from '../../ui/Icon.tsx';
 import type { BannerContext } from './bannerContext.ts';
 import { banners as defaultStore, type Banner, type BannerStore } from './banners.ts';
@@ -136,27 +137,13 @@ export function BannerHost({ ctx, store = defaultStore }: Props) {
   return (
     <div className="banner-region" role="region" aria-label="Reminders">
       {list.map((banner) => {
-        const leave = (event: FocusEvent) => {
-          if (!(event.relatedTarget instanceof Node && event.currentTarget.contains(event.relatedTarget))) {
-            store.resume(banner.id);
-          }
-        };
         return (
           <div
             key={banner.id}
             className="banner"
             role="alert"
             data-banner={banner.id}
-            onMouseEnter={() => {
-              store.pause(banner.id);
-            }}
-            onMouseLeave={() => {
-              store.resume(banner.id);
-            }}
-            onFocus={() => {
-              store.pause(banner.id);
-            }}
-            onBlur={leave}
+            {...pauseWhileHeld(store, banner.id)}
           >
             <span className="banner-icon">
               <Icon name="bell" />

@@ -4,20 +4,12 @@
 // month calendar, and the Reminder group. Every change is handed on as a
 // clean When; the caller applies it.
 
-import {
-  useContext,
-  useEffect,
-  useId,
-  useLayoutEffect,
-  useRef,
-  useState,
-  useSyncExternalStore,
-  type KeyboardEvent,
-} from 'react';
+import { useContext, useId, useLayoutEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import type { Day, Month, When } from '../../core/dateTypes.ts';
 import { WorkspaceContext } from '../../shell/workspaceContext.ts';
-import { addMonthsToMonth, monthOf, monthTitle, moveDay, WEEKDAY_NAMES, type Calendar } from '../../ui/calendar.ts';
+import { addMonthsToMonth, monthOf, monthTitle, type Calendar } from '../../ui/calendar.ts';
 import { Icon } from '../../ui/Icon.tsx';
+import { CalendarHead, MonthGrid } from '../../ui/MonthGrid.tsx';
 import type { NowSnapshot } from '../nowStore.ts';
 import {
   cleanWhen,
@@ -82,8 +74,6 @@ export function WhenPicker(props: WhenPickerProps) {
   const [preview, setPreview] = useState<When | null>(null);
   const [shown, setShown] = useState<Month>(monthOf(when.day ?? today));
   const [focusDay, setFocusDay] = useState<Day>(when.day ?? today);
-  const gridFocus = useRef(false);
-  const gridRef = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
   const headingId = useId();
 
@@ -92,11 +82,6 @@ export function WhenPicker(props: WhenPickerProps) {
     // Only on mounting.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
-
-  useEffect(() => {
-    if (!gridFocus.current) return;
-    gridRef.current?.querySelector<HTMLElement>('[tabindex="0"]')?.focus();
-  }, [focusDay]);
 
   const apply = (next: When, done: boolean) => {
     onChange(cleanWhen(next));
@@ -136,11 +121,7 @@ export function WhenPicker(props: WhenPickerProps) {
     setPreview(day === null ? without(when, 'day', 'time', 'duration') : { ...when, day });
   };
 
-  const onGridKey = (event: KeyboardEvent) => {
-    const next = moveDay(calendar, focusDay, event.key, event.shiftKey);
-    if (next === null) return;
-    event.preventDefault();
-    gridFocus.current = true;
+  const onGridMove = (next: Day) => {
     setFocusDay(next);
     setShown(monthOf(next));
     previewDay(next);
@@ -152,8 +133,6 @@ export function WhenPicker(props: WhenPickerProps) {
   };
 
   const chip = text === '' && when.time ? timeChip(core, when) : '';
-  const grid = reminderMode ? [] : calendar.monthGrid(shown);
-  const names = weekdayDates(core, grid, today);
   const choices = reminderMode ? [] : dayChoices(core, today);
   const reminders = showReminders ? reminderChoiceViews(core, when, today) : [];
   const heading = showReminders ? reminderHeading(core, when, today) : '';
@@ -237,78 +216,25 @@ export function WhenPicker(props: WhenPickerProps) {
               </button>
             ))}
           </div>
-          <div className="calendar-head">
-            <h2 className="calendar-title">{monthTitle(shown)}</h2>
-            <button
-              type="button"
-              className="tool"
-              aria-label="Previous month"
-              onClick={() => {
-                shift(-1);
-              }}
-            >
-              <Icon name="chevron-left" />
-            </button>
-            <button
-              type="button"
-              className="tool"
-              aria-label="Next month"
-              onClick={() => {
-                shift(1);
-              }}
-            >
-              <Icon name="chevron-right" />
-            </button>
-          </div>
-          <div
-            ref={gridRef}
-            className="day-grid"
-            role="grid"
-            aria-label={monthTitle(shown)}
-            onKeyDown={onGridKey}
-            onBlur={() => {
-              gridFocus.current = false;
+          <CalendarHead title={monthTitle(shown)} onShift={shift} />
+          <MonthGrid
+            calendar={calendar}
+            shown={shown}
+            today={today}
+            picked={when.day}
+            focusDay={focusDay}
+            label={monthTitle(shown)}
+            names={(days) => weekdayDates(core, days, today)}
+            onFocusDay={onGridMove}
+            onPick={pickDay}
+            onHover={(day) => {
+              if (day === null) setPreview(null);
+              else previewDay(day);
+            }}
+            onLeave={() => {
               setPreview(null);
             }}
-          >
-            <div role="row" className="weekdays">
-              {WEEKDAY_NAMES.map((name) => (
-                <span key={name} role="columnheader">
-                  {name}
-                </span>
-              ))}
-            </div>
-            {[0, 1, 2, 3, 4, 5].map((week) => (
-              <div role="row" key={week}>
-                {grid.slice(week * 7, week * 7 + 7).map((day, weekday) => (
-                  <button
-                    key={day}
-                    type="button"
-                    role="gridcell"
-                    className="calendar-cell"
-                    aria-label={names[week * 7 + weekday]}
-                    aria-selected={day === when.day}
-                    data-outside={monthOf(day) === shown ? undefined : ''}
-                    data-today={day === today ? '' : undefined}
-                    data-picked={day === when.day ? '' : undefined}
-                    data-weekend={weekday >= 5 ? '' : undefined}
-                    tabIndex={day === focusDay ? 0 : -1}
-                    onClick={() => {
-                      pickDay(day);
-                    }}
-                    onPointerEnter={() => {
-                      previewDay(day);
-                    }}
-                    onPointerLeave={() => {
-                      setPreview(null);
-                    }}
-                  >
-                    {Number(day.slice(8, 10))}
-                  </button>
-                ))}
-              </div>
-            ))}
-          </div>
+          />
         </>
       )}
       {showReminders ? (

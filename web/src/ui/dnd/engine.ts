@@ -20,7 +20,7 @@ import {
   worthProcessing,
   type Box,
   type DragHandler,
-  type DragSpec,
+  type DragPlan,
   type DragState,
   type DropOp,
   type DropPosition,
@@ -58,7 +58,7 @@ const CONTROLS =
 interface Press {
   readonly pointerId: number;
   readonly element: HTMLElement;
-  readonly spec: DragSpec;
+  readonly plan: DragPlan;
   readonly press: Point;
   readonly touch: boolean;
   touchPhase: TouchPhase;
@@ -91,7 +91,7 @@ function box(element: Element): Box {
 
 export class DragEngine {
   private readonly targetsById = new Map<string, DropTarget>();
-  private readonly specs = new Map<HTMLElement, { spec: DragSpec; off: () => void }>();
+  private readonly plans = new Map<HTMLElement, { plan: DragPlan; off: () => void }>();
   private readonly hooks = new Set<StartHook>();
   private readonly listeners = new Set<() => void>();
   private current: DragState = IDLE;
@@ -120,12 +120,12 @@ export class DragEngine {
     return [...this.targetsById.values()];
   }
 
-  /** Makes `element` draggable with `spec` (or updates its spec); answers the removal. */
-  draggable(element: HTMLElement, spec: DragSpec): () => void {
-    const known = this.specs.get(element);
-    element.dataset.dragId = spec.id;
+  /** Makes `element` draggable with `plan` (or updates its plan); answers the removal. */
+  draggable(element: HTMLElement, plan: DragPlan): () => void {
+    const known = this.plans.get(element);
+    element.dataset.dragId = plan.id;
     if (known !== undefined) {
-      known.spec = spec;
+      known.plan = plan;
       return known.off;
     }
     const onDown = (event: PointerEvent): void => {
@@ -138,30 +138,30 @@ export class DragEngine {
     element.addEventListener('dragstart', noNative);
     element.draggable = false;
     const entry = {
-      spec,
+      plan,
       off: () => {
-        if (this.specs.get(element) !== entry) return;
-        this.specs.delete(element);
+        if (this.plans.get(element) !== entry) return;
+        this.plans.delete(element);
         element.removeEventListener('pointerdown', onDown);
         element.removeEventListener('dragstart', noNative);
         delete element.dataset.dragId;
       },
     };
-    this.specs.set(element, entry);
+    this.plans.set(element, entry);
     return entry.off;
   }
 
   /**
    * Makes every element under `root` that carries `data-drag-id` draggable,
-   * with the spec `specOf` gives it at the press (none: not draggable);
+   * with the plan `planOf` gives it at the press (none: not draggable);
    * answers the removal. Suits long lists whose rows come and go.
    */
-  delegate(root: HTMLElement, specOf: (element: HTMLElement) => DragSpec | null): () => void {
+  delegate(root: HTMLElement, planOf: (element: HTMLElement) => DragPlan | null): () => void {
     const onDown = (event: PointerEvent): void => {
       const hit = event.target instanceof Element ? event.target.closest<HTMLElement>('[data-drag-id]') : null;
-      if (hit === null || !root.contains(hit) || this.specs.has(hit)) return;
-      const spec = specOf(hit);
-      if (spec !== null) this.press(hit, spec, event);
+      if (hit === null || !root.contains(hit) || this.plans.has(hit)) return;
+      const plan = planOf(hit);
+      if (plan !== null) this.press(hit, plan, event);
     };
     const noNative = (event: Event): void => {
       event.preventDefault();
@@ -253,23 +253,23 @@ export class DragEngine {
   // --- Press --------------------------------------------------------------
 
   private onPointerDown(element: HTMLElement, event: PointerEvent): void {
-    const entry = this.specs.get(element);
-    if (entry !== undefined) this.press(element, entry.spec, event);
+    const entry = this.plans.get(element);
+    if (entry !== undefined) this.press(element, entry.plan, event);
   }
 
-  private press(element: HTMLElement, spec: DragSpec, event: PointerEvent): void {
+  private press(element: HTMLElement, plan: DragPlan, event: PointerEvent): void {
     if (event.button !== 0 || this.pressed !== null || this.current.returning !== null) return;
     const hit = event.target instanceof Element ? event.target.closest(CONTROLS) : null;
     if (hit !== null && element.contains(hit)) return;
     if (element.matches('[data-open]')) return;
     const touch = event.pointerType === 'touch';
-    if (touch && (spec.touch !== true || !this.host.touchEnabled())) return;
+    if (touch && (plan.touch !== true || !this.host.touchEnabled())) return;
 
     const point = { x: event.clientX, y: event.clientY };
     let handler: DragHandler | null = null;
     let hookData: unknown = undefined;
     for (const hook of this.hooks) {
-      const verdict = hook(spec, element, point);
+      const verdict = hook(plan, element, point);
       if (verdict === undefined) continue;
       if ('veto' in verdict) return;
       if (verdict.data !== undefined) hookData = verdict.data;
@@ -279,7 +279,7 @@ export class DragEngine {
     this.pressed = {
       pointerId: event.pointerId,
       element,
-      spec,
+      plan,
       press: point,
       touch,
       touchPhase: 'pending',
@@ -350,7 +350,7 @@ export class DragEngine {
         this.reset();
         break;
       case 'long': {
-        const long = p.spec.long;
+        const long = p.plan.long;
         this.reset();
         this.swallowClick();
         long?.();
@@ -394,19 +394,19 @@ export class DragEngine {
     p.holdTimer = null;
     const base = { live: true, touch: p.touch, lifted: p.touch, pointer: point, hookData: p.hookData };
     if (p.handler !== null) {
-      p.ids = [p.spec.id];
+      p.ids = [p.plan.id];
       this.set({ ...base, ids: p.ids, mode: 'resize' });
       p.handler.move(point);
       return;
     }
-    const title = this.host.titleOf(p.spec.id);
-    if (p.spec.readOnly !== undefined) {
-      p.ids = [p.spec.id];
-      p.refusal = p.spec.readOnly;
+    const title = this.host.titleOf(p.plan.id);
+    if (p.plan.readOnly !== undefined) {
+      p.ids = [p.plan.id];
+      p.refusal = p.plan.readOnly;
       this.set({ ...base, ids: p.ids, title, what: title, refusal: p.refusal, mode: 'move' });
       return;
     }
-    const ids = draggedIds(p.spec);
+    const ids = draggedIds(p.plan);
     const kinds = ids.flatMap((id) => {
       const k = this.host.kindsOf(id);
       return k === null ? [] : [k];
@@ -417,9 +417,9 @@ export class DragEngine {
     }
     p.ids = ids;
     const allTodos = kinds.every((k) => k.includes('todo'));
-    const what = whatOf(ids.length, this.host.titleOf(ids[0] ?? p.spec.id), allTodos);
+    const what = whatOf(ids.length, this.host.titleOf(ids[0] ?? p.plan.id), allTodos);
     let card = null;
-    if (p.spec.card === true) {
+    if (p.plan.card === true) {
       const r = p.element.getBoundingClientRect();
       card = { dx: p.press.x - r.left, dy: p.press.y - r.top, width: r.width, height: r.height };
     }
@@ -431,7 +431,7 @@ export class DragEngine {
       const target = this.targetsById.get(el.dataset.drop ?? '');
       if (target === undefined || !acceptsAll(target.accepts, kinds)) el.dataset.dropDim = '';
     }
-    this.set({ ...base, ids, title: this.host.titleOf(p.spec.id), what, card, mode: 'move' });
+    this.set({ ...base, ids, title: this.host.titleOf(p.plan.id), what, card, mode: 'move' });
     this.announce(`Picked up ${what}`);
     this.process(p, point);
   }
@@ -447,7 +447,7 @@ export class DragEngine {
     }
     const hit = this.doc.elementFromPoint(point.x, point.y);
     const overSource = hit !== null && p.element.contains(hit);
-    if (p.spec.readOnly !== undefined) {
+    if (p.plan.readOnly !== undefined) {
       this.set({ pointer: point, overSource });
       return;
     }
@@ -537,8 +537,8 @@ export class DragEngine {
       handler.drop(point);
       return;
     }
-    if (p.spec.readOnly !== undefined) {
-      const text = p.spec.readOnly;
+    if (p.plan.readOnly !== undefined) {
+      const text = p.plan.readOnly;
       this.reset();
       this.host.toast(text, true);
       return;

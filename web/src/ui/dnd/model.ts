@@ -93,7 +93,7 @@ export interface DropTarget {
 }
 
 /** What a draggable element carries. */
-export interface DragSpec {
+export interface DragPlan {
   /** The record id. */
   readonly id: string;
   /** May be dragged on touch screens (after a long press). */
@@ -119,7 +119,7 @@ export interface DragHandler {
   cancel(): void;
 }
 
-export type StartHook = (spec: DragSpec, element: HTMLElement, point: Point) => StartVerdict;
+export type StartHook = (plan: DragPlan, element: HTMLElement, point: Point) => StartVerdict;
 
 export interface InsertionLine {
   readonly x: number;
@@ -287,7 +287,7 @@ export function acceptsAll(accepts: readonly string[], kinds: readonly (readonly
 }
 
 /** The dragged ids: the selection when it holds the item, else the item alone. */
-export function draggedIds(spec: DragSpec): readonly string[] {
-  const group = spec.group ?? [];
-  return group.includes(spec.id) ? group : [spec.id];
+export function draggedIds(plan: DragPlan): readonly string[] {
+  const group = plan.group ?? [];
+  return group.includes(plan.id) ? group : [plan.id];
 }

@@ -10,7 +10,7 @@ import type { WorkspaceSpace } from '../../../shell/workspaceSpace.ts';
 import { useWorkspace } from '../../../shell/workspaceContext.ts';
 import { DragGhost } from '../../../ui/dnd/DragGhost.tsx';
 import { DragEngine } from '../../../ui/dnd/engine.ts';
-import type { DragSpec } from '../../../ui/dnd/model.ts';
+import type { DragPlan } from '../../../ui/dnd/model.ts';
 import { openMoveTo as openMenu } from '../../../ui/dnd/moveTo.ts';
 import { runDropOps } from '../../../ui/dnd/run.ts';
 import { COLUMN_TARGET, LIST_TARGET, todoTargets } from './todoTargets.ts';
@@ -131,7 +131,7 @@ export function useTodosDnd(root: RefObject<HTMLElement | null>, options: TodosD
   useEffect(() => {
     const element = root.current;
     if (element === null) return;
-    return engine.delegate(element, (el): DragSpec | null => {
+    return engine.delegate(element, (el): DragPlan | null => {
       const id = el.dataset.dragId;
       if (id === undefined || id === '') return null;
       const group = selection?.() ?? [];

@@ -7,7 +7,7 @@ import { useEffect, useImperativeHandle, useMemo, useRef, useState, type Keyboar
 import type { CoreClient } from '../../../core/client.ts';
 import type { QuickResult } from '../../../core/dateTypes.ts';
 import type { OpResult } from '../../../core/vault.ts';
-import { contextFacts } from '../row/todoFacts.ts';
+import { colourOf } from '../row/todoView.ts';
 import { recordOf, shortNameOf, useTodoEnv, type TodoEnv } from '../row/todoEnv.ts';
 import {
   effectiveDefaults,
@@ -66,7 +66,10 @@ export function chipWords(core: CoreClient, today: string): ChipWords {
       const record = recordOf(core, id);
       return record === null ? '' : shortNameOf(core, record);
     },
-    colour: (id) => contextFacts(core, id)?.colour ?? 'gray',
+    colour: (id) => {
+      const record = recordOf(core, id);
+      return record === null ? 'gray' : colourOf(record);
+    },
   };
 }
 

@@ -12,11 +12,14 @@ import { recordOf, useTodoEnv, type TodoEnv } from './todoEnv.ts';
 import type { TodoFacts } from './todoFacts.ts';
 import type { TodoView } from './todoView.ts';
 import { applyWhen } from '../../when/applyWhen.ts';
-import { whenOfView } from '../../when/whenModel.ts';
+import { reminderChoiceViews, whenOfView } from '../../when/whenModel.ts';
 import { openWhenPopover } from '../../when/whenPopover.ts';
 import { fieldDays, outsideLabel, type DayButton } from './stripModel.ts';
 
 export const OUTSIDE_TIP = 'Change it in Google Calendar';
+
+/** The reminder picker's entry that opens the When picker on the reminder. */
+const CUSTOM = 'custom';
 
 /** Record types each relation picker offers, and those it may create. */
 export const RELATIONS = {
@@ -167,29 +170,27 @@ export default function FieldStrip({
   };
 
   const openReminder = (anchor: HTMLElement) => {
-    const choices = env.core.dateCall<{ key: string; label: string; relative: boolean }[]>('itemReminderChoices', []);
-    const list = choices.ok ? choices.value.filter((c) => !c.relative || todo.day !== undefined) : [];
-    const key = env.core.dateCall<string>('reminderChoiceKey', [when.reminder ?? {}]);
+    // The choices a todo without a day cannot take are left out; "Custom…"
+    // opens the When picker on its reminder.
+    const choices = reminderChoiceViews(env.core, when, today).filter((c) => c.disabled === null);
+    const checked = choices.find((c) => c.checked)?.key ?? (when.reminder === undefined ? null : CUSTOM);
     env.overlays.pickers.openPicker(
       {
         kind: 'options',
         label: 'Reminder',
-        options: list.map((c) => c.key),
-        labels: Object.fromEntries(list.map((c) => [c.key, c.label])),
-        value: key.ok && key.value !== '' ? key.value : null,
+        options: [...choices.map((c) => c.key), CUSTOM],
+        labels: { ...Object.fromEntries(choices.map((c) => [c.key, c.label])), [CUSTOM]: 'Custom…' },
+        value: checked,
         allowClear: when.reminder !== undefined,
-        onpick: (choice) => {
-          if (choice === 'custom') {
+        onpick: (key) => {
+          if (key === CUSTOM) {
             openWhen(anchor, 'reminder');
             return;
           }
           const next = { ...when };
-          if (choice === null) delete next.reminder;
-          else {
-            const picked = env.core.dateCall<When['reminder'] | null>('itemReminderFromChoice', [choice, when, today]);
-            if (!picked.ok || picked.value === null || picked.value === undefined) delete next.reminder;
-            else next.reminder = picked.value;
-          }
+          const reminder = choices.find((c) => c.key === key)?.reminder ?? null;
+          if (reminder === null) delete next.reminder;
+          else next.reminder = reminder;
           void applyWhen(todo, next, whenDeps);
         },
       },

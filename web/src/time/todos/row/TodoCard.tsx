@@ -216,7 +216,7 @@ function TodoCardView({ todo, onMenu, selection, onOpen, active }: TodoCardProps
         <div className="card-meta">
           {context !== null ? (
             <span className="todo-context">
-              <span className="todo-dot" data-colour={context.colour} aria-hidden="true" />
+              <span className="todo-dot" data-colour={todo.contextColor} aria-hidden="true" />
               {context.short}
             </span>
           ) : null}

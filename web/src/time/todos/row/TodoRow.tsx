@@ -142,7 +142,7 @@ function RowMeta({
             env.go(context.href);
           }}
         >
-          <span className="todo-dot" data-colour={context.colour} aria-hidden="true" />
+          <span className="todo-dot" data-colour={todo.contextColor} aria-hidden="true" />
           {context.short}
         </a>
       ) : null}

@@ -4,14 +4,13 @@
 import { useMemo } from 'react';
 import type { CoreClient } from '../../../core/client.ts';
 import type { VaultRecord } from '../../../core/vault.ts';
-import { colourOf, outsideTime, type TodoView } from './todoView.ts';
+import { outsideTime, type TodoView } from './todoView.ts';
 import { labelsOf, recordOf, shortNameOf, type Labels } from './todoEnv.ts';
 
 export interface ContextFacts {
   id: string;
   title: string;
   short: string;
-  colour: string;
   href: string;
 }
 
@@ -30,7 +29,7 @@ function titleOf(record: VaultRecord | null): string {
   return typeof record?.title === 'string' ? record.title : '';
 }
 
-export function contextFacts(core: CoreClient, id: string | undefined): ContextFacts | null {
+function contextFacts(core: CoreClient, id: string | undefined): ContextFacts | null {
   const record = recordOf(core, id);
   if (record === null) return null;
   const route = core.routeOfRecord(record);
@@ -38,7 +37,6 @@ export function contextFacts(core: CoreClient, id: string | undefined): ContextF
     id: record.id,
     title: titleOf(record),
     short: shortNameOf(core, record),
-    colour: colourOf(record),
     href: route.ok ? route.value : '#/',
   };
 }

@@ -19,6 +19,8 @@ export interface TodoView {
   project?: string;
   /** The place when there is one, else the project. */
   context?: string;
+  /** The colour of the context's dot; absent when the context names no record. */
+  contextColor?: string;
   people: string[];
   about?: string;
   day?: Day;
