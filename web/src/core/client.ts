@@ -747,11 +747,7 @@ export class CoreClient {
     }
   }
 
-  private guarded(
-    bytes: Uint8Array | string,
-    invoke: Invoke,
-    text?: string,
-  ): CoreResponse {
+  private guarded(bytes: Uint8Array | string, invoke: Invoke, text?: string): CoreResponse {
     let answer: Uint8Array | Failure;
     try {
       answer = this.exchange(bytes, invoke, text);
@@ -809,11 +805,7 @@ export class CoreClient {
    * before the next call, or a failure the core never saw. Throws when the
    * instance faulted; the caller drops it.
    */
-  private exchange(
-    request: Uint8Array | string,
-    invoke: Invoke,
-    text?: string,
-  ): Uint8Array | Failure {
+  private exchange(request: Uint8Array | string, invoke: Invoke, text?: string): Uint8Array | Failure {
     this.engine ??= this.start();
     const engine = this.engine;
     const { exports, session } = engine;
