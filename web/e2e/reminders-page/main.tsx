@@ -2,15 +2,9 @@
 // workspace with the build's features, and a probe service that hands the
 // test the write layer, the clock and the record reader of the open vault.
 
-import { createRoot } from 'react-dom/client';
-import { StrictMode } from 'react';
-import { App } from '../../src/App.tsx';
-import { loadCore } from '../../src/core/browser.ts';
-import { features } from '../../src/features.ts';
 import type { Feature, ServiceHost } from '../../src/shell/registry.ts';
 import { showTestBanner } from '../../src/time/reminders/notify.ts';
-import { browserPlatform } from '../../src/vault/platform.ts';
-import { VaultWindow } from '../../src/vault/vaultWindow.ts';
+import { mountWorkspace } from '../mountWorkspace.tsx';
 
 export interface Probe {
   dispatch: ServiceHost['dispatch'];
@@ -47,13 +41,4 @@ const probe: Feature = {
   },
 };
 
-const element = document.getElementById('root');
-if (element === null) throw new Error('the page has no #root element');
-const core = await loadCore();
-const vault = new VaultWindow(core, browserPlatform());
-createRoot(element).render(
-  <StrictMode>
-    <App vault={vault} features={[...features, probe]} />
-  </StrictMode>,
-);
-void vault.start(window, document);
+await mountWorkspace(probe);

@@ -3,18 +3,13 @@
 // shows the quick-add field, every todo as a row and as a card, the todo
 // sheet, and a probe that hands the test the write layer and the records.
 
-import { createRoot } from 'react-dom/client';
-import { StrictMode, useMemo } from 'react';
-import { App } from '../../src/App.tsx';
-import { loadCore } from '../../src/core/browser.ts';
-import { features } from '../../src/features.ts';
+import { useMemo } from 'react';
 import type { Feature } from '../../src/shell/registry.ts';
-import { browserPlatform } from '../../src/vault/platform.ts';
-import { VaultWindow } from '../../src/vault/vaultWindow.ts';
 import { QuickAdd } from '../../src/time/todos/quickAdd/QuickAdd.tsx';
 import { TodoCard } from '../../src/time/todos/row/TodoCard.tsx';
 import { TodoRow } from '../../src/time/todos/row/TodoRow.tsx';
 import { todoViewOf, useTodoEnv } from '../../src/time/todos/row/todoEnv.ts';
+import { mountWorkspace } from '../mountWorkspace.tsx';
 
 export interface RowProbe {
   dispatch: (op: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -76,13 +71,4 @@ const check: Feature = {
   },
 };
 
-const element = document.getElementById('root');
-if (element === null) throw new Error('the page has no #root element');
-const core = await loadCore();
-const vault = new VaultWindow(core, browserPlatform());
-createRoot(element).render(
-  <StrictMode>
-    <App vault={vault} features={[...features, check]} />
-  </StrictMode>,
-);
-void vault.start(window, document);
+await mountWorkspace(check);

@@ -4,17 +4,12 @@
 // that record in their order, as a record page does, and a probe that hands
 // the test the write layer.
 
-import { createRoot } from 'react-dom/client';
-import { lazy, StrictMode, Suspense, useSyncExternalStore, type ComponentType, type LazyExoticComponent } from 'react';
-import { App } from '../../src/App.tsx';
-import { loadCore } from '../../src/core/browser.ts';
-import { features } from '../../src/features.ts';
+import { lazy, Suspense, useSyncExternalStore, type ComponentType, type LazyExoticComponent } from 'react';
 import type { PageProps } from '../../src/shell/FirstPane.tsx';
 import type { Feature, Registry, RegistryRecord, SectionDef } from '../../src/shell/registry.ts';
 import { useWorkspace } from '../../src/shell/workspaceContext.ts';
 import { recordOf } from '../../src/time/todos/row/todoEnv.ts';
-import { browserPlatform } from '../../src/vault/platform.ts';
-import { VaultWindow } from '../../src/vault/vaultWindow.ts';
+import { mountWorkspace } from '../mountWorkspace.tsx';
 
 export interface SectionProbe {
   dispatch: (op: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -78,13 +73,4 @@ const check: Feature = {
   },
 };
 
-const element = document.getElementById('root');
-if (element === null) throw new Error('the page has no #root element');
-const core = await loadCore();
-const vault = new VaultWindow(core, browserPlatform());
-createRoot(element).render(
-  <StrictMode>
-    <App vault={vault} features={[...features, check]} />
-  </StrictMode>,
-);
-void vault.start(window, document);
+await mountWorkspace(check);

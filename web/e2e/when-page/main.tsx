@@ -4,14 +4,8 @@
 // an inline picker as a todo sheet holds it, a person's "Add reminder…"
 // button and its Reminders section.
 
-import { createRoot } from 'react-dom/client';
-import { StrictMode } from 'react';
-import { App } from '../../src/App.tsx';
-import { loadCore } from '../../src/core/browser.ts';
-import { features } from '../../src/features.ts';
 import type { Feature, ServiceHost } from '../../src/shell/registry.ts';
-import { browserPlatform } from '../../src/vault/platform.ts';
-import { VaultWindow } from '../../src/vault/vaultWindow.ts';
+import { mountWorkspace } from '../mountWorkspace.tsx';
 
 export interface WhenProbe {
   dispatch: ServiceHost['dispatch'];
@@ -52,13 +46,4 @@ const probe: Feature = {
   },
 };
 
-const element = document.getElementById('root');
-if (element === null) throw new Error('the page has no #root element');
-const core = await loadCore();
-const vault = new VaultWindow(core, browserPlatform());
-createRoot(element).render(
-  <StrictMode>
-    <App vault={vault} features={[...features, probe]} />
-  </StrictMode>,
-);
-void vault.start(window, document);
+await mountWorkspace(probe);

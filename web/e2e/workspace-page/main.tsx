@@ -4,16 +4,10 @@
 // layer and opens sheets, a sheet with a "More" menu and a field, and a page
 // whose module fails to load the first time it is asked for.
 
-import { createRoot } from 'react-dom/client';
-import { StrictMode } from 'react';
-import { App } from '../../src/App.tsx';
-import { loadCore } from '../../src/core/browser.ts';
-import { features } from '../../src/features.ts';
 import type { Feature } from '../../src/shell/registry.ts';
 import { useWorkspace } from '../../src/shell/workspaceContext.ts';
 import { SheetFrame, type SheetProps } from '../../src/ui/SheetHost.tsx';
-import { browserPlatform } from '../../src/vault/platform.ts';
-import { VaultWindow } from '../../src/vault/vaultWindow.ts';
+import { mountWorkspace } from '../mountWorkspace.tsx';
 
 function ProbePage() {
   const space = useWorkspace();
@@ -107,13 +101,4 @@ const probe: Feature = {
   },
 };
 
-const element = document.getElementById('root');
-if (element === null) throw new Error('the page has no #root element');
-const core = await loadCore();
-const vault = new VaultWindow(core, browserPlatform());
-createRoot(element).render(
-  <StrictMode>
-    <App vault={vault} features={[...features, probe]} />
-  </StrictMode>,
-);
-void vault.start(window, document);
+await mountWorkspace(probe);
