@@ -252,6 +252,20 @@ export function FilterBar(props: FilterBarProps) {
       focusChip(position);
     });
   };
+  /** A chip's ✕, out of the tab order: Backspace or Delete on the chip does the same. */
+  const removeButton = (label: string, chip: FilterChip, position: number) => (
+    <button
+      type="button"
+      className="filter-chip-remove"
+      aria-label={`Remove filter ${label}`}
+      tabIndex={-1}
+      onClick={() => {
+        removeChip(chip, position);
+      }}
+    >
+      <Icon name="close" />
+    </button>
+  );
   const chipKey = (e: KeyboardEvent<HTMLElement>, chip: FilterChip, position: number) => {
     if (e.key === 'Backspace' || e.key === 'Delete') {
       e.preventDefault();
@@ -377,17 +391,7 @@ export function FilterBar(props: FilterBarProps) {
               >
                 unknown: {chip.text}
               </span>
-              <button
-                type="button"
-                className="filter-chip-remove"
-                aria-label={`Remove filter ${chip.text}`}
-                tabIndex={-1}
-                onClick={() => {
-                  removeChip(chip, position);
-                }}
-              >
-                <Icon name="close" />
-              </button>
+              {removeButton(chip.text, chip, position)}
             </span>
           ) : (
             <span key={String(chip.index)} className="filter-chip">
@@ -408,17 +412,7 @@ export function FilterBar(props: FilterBarProps) {
                 {chip.op === '' ? null : chip.op === ':' ? ': ' : ` ${chip.op} `}
                 {chip.values === '' ? null : <span className="filter-chip-values">{chip.values}</span>}
               </button>
-              <button
-                type="button"
-                className="filter-chip-remove"
-                aria-label={`Remove filter ${chip.label}`}
-                tabIndex={-1}
-                onClick={() => {
-                  removeChip(chip, position);
-                }}
-              >
-                <Icon name="close" />
-              </button>
+              {removeButton(chip.label, chip, position)}
             </span>
           ),
         )}
