@@ -11,6 +11,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { buildTestPage, launchBrowser, Servers, type Browser } from './browser.ts';
+import { runThroughProbe } from './probe.ts';
 import type {} from './todo-row-page/main.tsx';
 
 const servers = new Servers();
@@ -50,14 +51,8 @@ async function open(viewport?: { width: number; height: number }): Promise<{ pag
 }
 
 /** Runs an operation through the workspace; answers the id of the record it made or changed first. */
-async function run(page: Page, op: string, args: Record<string, unknown>): Promise<string> {
-  return page.evaluate(
-    async ([o, a]) => {
-      const result = (await window.rowProbe?.dispatch(o, a)) as { changes: { id: string }[] } | undefined;
-      return result?.changes[0]?.id ?? '';
-    },
-    [op, args] as const,
-  );
+function run(page: Page, op: string, args: Record<string, unknown>): Promise<string> {
+  return runThroughProbe(page, 'rowProbe', op, args);
 }
 
 async function stored(page: Page, id: string): Promise<StoredTodo> {

@@ -13,6 +13,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { buildTestPage, launchBrowser, Servers, type Browser } from './browser.ts';
+import { runThroughProbe } from './probe.ts';
 import type {} from './todos-section-page/main.tsx';
 
 const servers = new Servers();
@@ -47,14 +48,8 @@ async function open(viewport?: { width: number; height: number }): Promise<{ pag
 }
 
 /** Runs an operation through the workspace; answers the id of the record it made or changed first. */
-async function run(page: Page, op: string, args: Record<string, unknown>): Promise<string> {
-  return page.evaluate(
-    async ([o, a]) => {
-      const result = (await window.sectionProbe?.dispatch(o, a)) as { changes: { id: string }[] } | undefined;
-      return result?.changes[0]?.id ?? '';
-    },
-    [op, args] as const,
-  );
+function run(page: Page, op: string, args: Record<string, unknown>): Promise<string> {
+  return runThroughProbe(page, 'sectionProbe', op, args);
 }
 
 const TEXTS = [

@@ -5,6 +5,7 @@
 import { memo, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { Point } from '../../../ui/placement.ts';
 import { DateMarks } from './DateMarks.tsx';
+import { CheckBox } from './CheckBox.tsx';
 import { TodoIcon } from './TodoIcon.tsx';
 import { openRowMenu } from './rowMenu.ts';
 import { RowText } from './TodoRow.tsx';
@@ -135,20 +136,7 @@ function TodoCardView({ todo, onMenu, selection, onOpen, active }: TodoCardProps
       }}
     >
       <div className="card-top">
-        <button
-          type="button"
-          role="checkbox"
-          aria-checked={done}
-          aria-label={`${done ? 'Reopen' : 'Done'}: ${todo.text}`}
-          className="todo-check"
-          tabIndex={-1}
-          onClick={(event) => {
-            event.stopPropagation();
-            check();
-          }}
-        >
-          {done ? <TodoIcon name="check" /> : null}
-        </button>
+        <CheckBox checked={done} onToggle={check} label={`${done ? 'Reopen' : 'Done'}: ${todo.text}`} />
         {editing ? (
           <input
             ref={field}

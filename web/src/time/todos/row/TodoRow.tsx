@@ -18,6 +18,7 @@ import { InlineMarkdown } from '../../../documents/Markdown.tsx';
 import { modHeld } from '../../../ui/keys.ts';
 import type { Point } from '../../../ui/placement.ts';
 import { DateMarks } from './DateMarks.tsx';
+import { CheckBox } from './CheckBox.tsx';
 import { TodoIcon } from './TodoIcon.tsx';
 import { openRowMenu, openSnoozeMenu } from './rowMenu.ts';
 import { SwipeRow } from '../swipe/SwipeRow.tsx';
@@ -81,26 +82,6 @@ export function useCheck(env: TodoEnv, todo: TodoView): { checked: boolean; togg
     }, CHECK_HOLD_MS);
   };
   return { checked: done || holding, toggle };
-}
-
-function CheckBox({ checked, onToggle, label }: { checked: boolean; onToggle: () => void; label: string }) {
-  return (
-    <button
-      type="button"
-      role="checkbox"
-      aria-checked={checked}
-      aria-label={label}
-      className="todo-check"
-      data-row-control=""
-      tabIndex={-1}
-      onClick={(event) => {
-        event.stopPropagation();
-        onToggle();
-      }}
-    >
-      {checked ? <TodoIcon name="check" /> : null}
-    </button>
-  );
 }
 
 function RowMeta({
@@ -426,7 +407,12 @@ function TodoRowView({
             }}
           />
         )}
-        <CheckBox checked={checked} onToggle={toggle} label={statusOf(todo) === 'done' ? 'Reopen' : 'Done'} />
+        <CheckBox
+          checked={checked}
+          onToggle={toggle}
+          label={statusOf(todo) === 'done' ? 'Reopen' : 'Done'}
+          rowControl
+        />
         {expanded ? null : (
           <>
             <span className="todo-text">
